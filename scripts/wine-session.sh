@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs a command (ctest, say) inside one wine session: one Xvfb display and
+# one persistent wine server for all the programs it starts, both stopped at
+# the end whatever happens.
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+wine_prepare_prefix
+xvfb_start || exit 125
+export QUORBIX_WINE_SESSION=1
+wineserver -p >/dev/null 2>&1
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  xvfb_stop
+}
+trap cleanup EXIT
+"$@"

@@ -1,0 +1,4 @@
+#include "app/app_state.hpp"
+
+HINSTANCE instanceHandle = nullptr;
+HWND mainWindow = nullptr;

@@ -1,0 +1,42 @@
+// What the minefield rules need from the platform. The Windows side fills
+// this table at start-up; tests fill it with fakes. Calls are made only from
+// the user-interface thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Cell;
+
+enum MessageIcon : int32_t {
+  MessageIconInformation = 0,
+  MessageIconError = 1,
+};
+
+struct GamePlatform {
+  // Queue a click on the cell's button; it comes back later as UncoverCell.
+  void (*postClick)(Cell* cell);
+  // Make the cell's button redraw itself from its record.
+  void (*refreshCell)(Cell* cell);
+  // A modal message box owned by the main window. While it is open the
+  // platform keeps handling queued messages (clicks, clock ticks).
+  void (*showMessage)(const char* text, const char* caption, MessageIcon icon);
+  // A game on the field on screen was just won in gameState.seconds.
+  void (*recordHighScore)();
+  // Milliseconds since the system started.
+  uint32_t (*tickCount)();
+
+  // The field heap: one private heap per field, released with it. Blocks come
+  // zero-filled; a failed allocation does not return (it raises).
+  void* (*createHeap)();
+  void* (*allocateZeroed)(void* heap, size_t bytes);
+  void (*freeBlock)(void* heap, void* block);
+  void (*destroyHeap)(void* heap);
+};
+
+// The table in use. It starts with portable defaults: a heap over the C
+// allocator, and do-nothing hooks for everything that needs a window.
+extern GamePlatform gamePlatform;
+
+// The portable defaults, for tests that replace only a few entries.
+GamePlatform DefaultGamePlatform();

@@ -1,0 +1,47 @@
+#include "game/game_platform_win.hpp"
+
+#include <windows.h>
+
+#include "app/app_state.hpp"
+#include "game/game_platform.hpp"
+#include "game/game_state.hpp"
+
+namespace {
+
+void PostButtonClick(Cell* cell) { PostMessageA(static_cast<HWND>(cell->window), BM_CLICK, 0, 0); }
+
+void ShowGameMessage(const char* text, const char* caption, MessageIcon icon) {
+  MessageBoxA(mainWindow, text, caption, icon == MessageIconError ? MB_ICONHAND : MB_ICONINFORMATION);
+}
+
+uint32_t SystemTickCount() { return GetTickCount(); }
+
+// One private heap per field. It is made to raise on a failed allocation
+// rather than return nothing, and the user-interface thread holds its lock
+// for the field's whole life.
+void* CreateFieldHeap() {
+  HANDLE heap = HeapCreate(HEAP_GENERATE_EXCEPTIONS, 255, 0);
+  if (heap != nullptr) HeapLock(heap);
+  return heap;
+}
+
+void* AllocateFromField(void* heap, size_t bytes) { return HeapAlloc(heap, HEAP_ZERO_MEMORY, bytes); }
+
+void FreeToField(void* heap, void* block) { HeapFree(heap, 0, block); }
+
+void DestroyFieldHeap(void* heap) {
+  HeapUnlock(heap);
+  HeapDestroy(heap);
+}
+
+}  // namespace
+
+void InstallWin32GamePlatform() {
+  gamePlatform.postClick = PostButtonClick;
+  gamePlatform.showMessage = ShowGameMessage;
+  gamePlatform.tickCount = SystemTickCount;
+  gamePlatform.createHeap = CreateFieldHeap;
+  gamePlatform.allocateZeroed = AllocateFromField;
+  gamePlatform.freeBlock = FreeToField;
+  gamePlatform.destroyHeap = DestroyFieldHeap;
+}

@@ -1,0 +1,90 @@
+// The minefield's data: the program-wide GameState, the Cell records of the
+// field and the frame's control buttons, the CellTable that holds them and
+// the MineMap. Plain records; every game rule that works on them lives in
+// field.cpp and uncover.cpp.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// A window handle as the core sees it; the Windows side stores its HWND here.
+using WindowHandle = void*;
+
+enum GamePhase : int32_t {
+  Over = 0,     // no field yet, or the game was won or lost
+  Running = 1,  // at least one cell of the field has been uncovered
+  Ready = 2,    // a field exists and nothing has been uncovered yet
+};
+
+enum CellKind : int32_t {
+  FieldCell = 0,
+  ControlButton = 1,
+};
+
+struct GameState {
+  int32_t rows = 9;      // configured field, taken by the next new field
+  int32_t columns = 9;
+  int32_t mines = 10;
+  int32_t fieldRows = 0;  // the field on screen
+  int32_t fieldColumns = 0;
+  int32_t fieldMines = 0;
+  int32_t coveredCells = 0;
+  // flagsLeft and seconds are read by the repaint thread while the
+  // user-interface thread changes them: each is one word, written whole.
+  std::atomic<int32_t> flagsLeft = 10;
+  GamePhase phase = Over;
+  std::atomic<int32_t> seconds = 0;
+  int32_t minesPlaced = 0;
+};
+
+struct Cell {
+  WindowHandle window;
+  int32_t id;
+  int32_t pressed;
+  int32_t uncovered;
+  int32_t flagged;
+  int32_t left, top;
+  int32_t row, column;
+  int32_t width, height;
+  int32_t spriteColumn;
+  int32_t kind;  // CellKind
+};
+
+struct CellTable {
+  Cell** slots = nullptr;  // field cells in identifier order, then the four control buttons
+  int32_t capacity = 0;
+  int32_t count = 0;  // filled slots: a record counts once its window exists
+  int32_t controlCount = 0;
+};
+
+struct MineMap {
+  uint8_t* bytes = nullptr;  // mapRows x mapStride, a ring of BorderByte around the field
+  int32_t mapRows = 0;
+  int32_t mapStride = 0;
+};
+
+// Fixed identifiers of the buttons.
+constexpr int32_t MenuButtonId = 1005;
+constexpr int32_t MinimizeButtonId = 1006;
+constexpr int32_t CloseButtonId = 1007;
+constexpr int32_t NewGameButtonId = 1008;
+constexpr int32_t FirstCellId = 1011;
+
+// Map byte values.
+constexpr uint8_t MineByte = 16;
+constexpr uint8_t BorderByte = 255;
+
+// Columns of the cell sprite sheet.
+constexpr int32_t CoveredLook = 1;
+constexpr int32_t HoverLook = 2;
+constexpr int32_t FlagLook = 3;
+constexpr int32_t EmptyLook = 4;  // also a covered cell while pressed
+constexpr int32_t MineLook = 13;
+constexpr int32_t NumberLook(int32_t count) { return count + 4; }
+
+// Field limits.
+constexpr int32_t MaxFieldSide = 49;
+
+extern GameState gameState;
+extern CellTable cellTable;
+extern MineMap mineMap;

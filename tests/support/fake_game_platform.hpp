@@ -1,0 +1,50 @@
+// A stand-in for the Windows side of the game: posted clicks wait in a FIFO
+// queue as they would in the message queue, and redraws and message boxes
+// are recorded.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/field.hpp"
+#include "game/game_platform.hpp"
+#include "game/game_state.hpp"
+
+struct ShownMessage {
+  std::string text;
+  std::string caption;
+};
+
+struct FakeGame {
+  std::deque<WindowHandle> clicks;  // posted clicks, by window
+  std::vector<ShownMessage> messages;
+  std::vector<int32_t> refreshed;  // ids, in order
+  int32_t highScoreCalls = 0;
+  uint32_t tickCount = 0;
+  // Runs while a message box is "open": the real box keeps dispatching
+  // queued messages, which a test reproduces here.
+  std::function<void()> whileMessageOpen;
+};
+
+// Installs the fakes (over the portable heap) and returns the recorder.
+FakeGame& InstallFakeGame();
+// Restores the portable defaults and releases the field.
+void RemoveFakeGame();
+
+// Builds a field the way a new game does, without windows: records for every
+// cell in identifier order, then the four control buttons.
+void MakeField(int32_t rows, int32_t columns, int32_t mines);
+
+// Lays out a given map instead of a random one ('*' mine, '.' free), so a
+// test controls every cell. Marks the mines as placed.
+void MakeFieldWithMines(const std::vector<std::string>& rows);
+
+// Handles queued clicks in order, each as the button would: an uncover
+// request for its cell. Returns the number handled.
+int32_t PumpClicks();
+
+Cell* CellAt(int32_t row, int32_t column);
+int32_t FlagCount();

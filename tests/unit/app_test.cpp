@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "app/fatal_error.hpp"
+#include "app/text.hpp"
+
+namespace {
+
+struct ParseCase {
+  const char* text;
+  int32_t value;
+};
+
+TEST(ParseDecimal, ReadsDigitsSignAndWrapsLikeStoredSettingsExpect) {
+  const ParseCase cases[] = {
+      {"", 0},
+      {"0", 0},
+      {"007", 7},
+      {"49", 49},
+      {"-12", -12},
+      {"-", 0},
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MIN},       // wraps into the sign bit
+      {"-2147483648", INT_MIN},
+      {"4294967296", 0},             // wraps modulo 2^32
+      {"4294967295", -1},
+      {"1a", 59},                    // 'a' - '0' = 49 counts as a digit
+      {" 5", 2405},                  // ' ' - '0' wraps to the byte 240
+      {"--5", -2535},                // only the first '-' is a sign
+      {"5-", 10 * 5 + 253},
+  };
+  for (const ParseCase& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(FormatDecimal, WritesShortestTextAndRoundTrips) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {0, "0"}, {7, "7"}, {-1, "-1"}, {120, "120"}, {999999, "999999"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"},
+  };
+  for (const auto& [value, text] : cases) {
+    char buffer[FormatDecimalSize];
+    std::memset(buffer, 'x', sizeof buffer);
+    FormatDecimal(value, buffer);
+    EXPECT_STREQ(buffer, text);
+    EXPECT_EQ(ParseDecimal(buffer), value);
+  }
+}
+
+TEST(FatalErrorText, FixedTextsAndSystemTextCodes) {
+  EXPECT_STREQ(FatalErrorFixedText(7), "Can't find skin! err: 7");
+  EXPECT_STREQ(FatalErrorFixedText(19), "Can't open font.bin! err: 19");
+  EXPECT_STREQ(FatalErrorFixedText(20), "Bad font.bin loaded! err: 20");
+  EXPECT_STREQ(FatalErrorFixedText(21), "Can't read font.bin! err: 21");
+  EXPECT_STREQ(FatalErrorFixedText(22), "Can't open model.bin! err: 22");
+  EXPECT_STREQ(FatalErrorFixedText(23), "Bad model.bin loaded! err: 23");
+  EXPECT_STREQ(FatalErrorFixedText(24), "Can't read model.bin! err: 24");
+  EXPECT_STREQ(FatalErrorFixedText(25), "err: 25");
+  for (int32_t code : {1, 2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16}) {
+    EXPECT_EQ(FatalErrorFixedText(code), nullptr) << code;
+  }
+}
+
+}  // namespace
