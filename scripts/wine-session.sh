@@ -8,6 +8,10 @@ wine_prepare_prefix
 xvfb_start || exit 125
 export QUORBIX_WINE_SESSION=1
 wineserver -p >/dev/null 2>&1
+# Start wine's background services now, detached from our output: started by
+# the first test program instead, they would hold its output pipe open and
+# the test runner would wait for them forever.
+wine wineboot </dev/null >/dev/null 2>&1
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   xvfb_stop
