@@ -110,15 +110,22 @@ void LayMines(const Cell* first) {
   CountNeighbours();
 }
 
+void ClampConfiguredField() {
+  // The configured values come from the registry, where anything may stand.
+  gameState.rows = std::clamp(gameState.rows, 1, MaxFieldSide);
+  gameState.columns = std::clamp(gameState.columns, 1, MaxFieldSide);
+  gameState.mines = std::clamp(gameState.mines, 0, gameState.rows * gameState.columns - 1);
+}
+
 void ResetFieldState() {
   gameState.phase = Ready;
   gameState.seconds = 0;
   cellTable.controlCount = 0;
   gameState.minesPlaced = 0;
-  // The configured values come from the registry, where anything may stand.
-  gameState.fieldRows = std::clamp(gameState.rows, 1, MaxFieldSide);
-  gameState.fieldColumns = std::clamp(gameState.columns, 1, MaxFieldSide);
-  gameState.fieldMines = std::clamp(gameState.mines, 0, FieldCellCount() - 1);
+  ClampConfiguredField();
+  gameState.fieldRows = gameState.rows;
+  gameState.fieldColumns = gameState.columns;
+  gameState.fieldMines = gameState.mines;
   ++fieldGeneration;
 }
 

@@ -18,9 +18,12 @@ uint8_t MapByteOf(const Cell* cell);
 // given (first requested) cell, then writes every neighbour count.
 void LayMines(const Cell* first);
 
-// Brings GameState to a new, empty field of the configured size: phase Ready,
-// clock and mine flag reset. A configured size outside the limits (it comes
-// from the registry) is corrected to the nearest valid field.
+// Corrects a configured field outside the limits (it comes from the
+// registry) to the nearest valid one: sides 1..49, mines 0..cells-1.
+void ClampConfiguredField();
+
+// Brings GameState to a new, empty field of the configured size (corrected
+// first): phase Ready, clock and mines-placed reset.
 void ResetFieldState();
 
 // Opens the new field's heap and its table of fieldRows x fieldColumns + 4 slots.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/app_state.hpp"
+#include "game/cell_buttons_win.hpp"
 #include "game/game_platform.hpp"
 #include "game/game_state.hpp"
 
@@ -38,6 +39,7 @@ void DestroyFieldHeap(void* heap) {
 
 void InstallWin32GamePlatform() {
   gamePlatform.postClick = PostButtonClick;
+  gamePlatform.refreshCell = RefreshCell;
   gamePlatform.showMessage = ShowGameMessage;
   gamePlatform.tickCount = SystemTickCount;
   gamePlatform.createHeap = CreateFieldHeap;

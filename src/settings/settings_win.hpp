@@ -1,0 +1,19 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+constexpr const char* SettingsKey = "SOFTWARE\\Dravonel\\Quorbix";
+
+// Reads the five settings; a missing value gets its default, written back.
+void LoadSettings();
+
+// The open-file dialog. Mode -1 chooses a skin and stores its folder, -2 a
+// music file, anything else a skin without storing it. Returns 0 when
+// nothing was chosen, else 1 with the path (which may be empty).
+int32_t ChooseFile(HWND owner, const char* title, const char* filter, int32_t mode, std::string* chosen);
+
+// The thread routine of the start-up chooser: a skin chooser with no owner
+// and no mode, which stores nothing.
+DWORD WINAPI StartupChooserThread(LPVOID);

@@ -1,0 +1,87 @@
+#include "skin/frame_plan.hpp"
+
+#include <cstring>
+
+#include "app/text.hpp"
+
+SheetOrigin PieceOrigin(int32_t column, int32_t row, int32_t width, int32_t height, bool masked) {
+  const int32_t c = column == 0 ? 1 : column;
+  const int32_t r = row == 0 ? 1 : row;
+  return {(c - 1) * width, (r - 1) * (masked ? 2 * height : height)};
+}
+
+void PlanFramePieces(const SkinMetrics& skin, const FrameLayout& layout, int32_t logoFrame,
+                     SpritePiece pieces[FramePieceCount]) {
+  const int32_t ew = static_cast<int32_t>(skin.edgeWidth);
+  const int32_t eh = static_cast<int32_t>(skin.edgeHeight);
+  const int32_t th = static_cast<int32_t>(skin.titleHeight);
+  const int32_t oh = static_cast<int32_t>(skin.ornamentHeight);
+  const int32_t bh = static_cast<int32_t>(skin.buttonHeight);
+  const int32_t cow = static_cast<int32_t>(skin.cornerOrnamentWidth);
+  const int32_t lw = static_cast<int32_t>(skin.logoWidth);
+  const int32_t w = layout.windowWidth;
+  const int32_t h = layout.windowHeight;
+  const int32_t f = layout.fieldTop + layout.fieldHeight;  // top of the bottom edge
+  // The repeat counts are the strips' spans in pixels, so each strip runs on
+  // past its span; the buffer's edge or a later piece cuts it off.
+  const SpritePiece plan[FramePieceCount] = {
+      {EdgesSheet, 1, 1, ew, eh, 0, th, f - th, 0},                                   // left edge
+      {EdgesSheet, 3, 1, ew, eh, ew, f, 0, w - 2 * ew},                               // bottom edge
+      {EdgesSheet, 2, 1, ew, eh, 0, f, 0, 0},                                         // bottom-left corner
+      {EdgesSheet, 5, 1, ew, eh, w - ew, bh, h - oh - bh, 0},                         // right edge
+      {TitleSheet, 1, 1, static_cast<int32_t>(skin.titleTileWidth), th, ew, 0, 0, w - ew},  // title band
+      {EdgesSheet, 4, 1, ew, eh, w - ew, h - eh, 0, 0},                               // bottom-right corner
+      {OrnamentsSheet, 1, 1, cow, oh, w - cow, h - oh, 0, 0},                         // bottom-right ornament
+      {OrnamentsSheet, 1, 2, static_cast<int32_t>(skin.topOrnamentWidth), oh, lw, 0, 0, 0},  // top ornament
+      {LogoSheet, 1, logoFrame, lw, static_cast<int32_t>(skin.logoHeight), 0, 0, 0, 0},     // logo
+  };
+  std::memcpy(pieces, plan, sizeof plan);
+}
+
+void PlanFrameCopies(const SkinMetrics& skin, const FrameLayout& layout, BlockCopy copies[FrameCopyCount]) {
+  const int32_t w = layout.windowWidth;
+  const int32_t h = layout.windowHeight;
+  const int32_t eh = static_cast<int32_t>(skin.edgeHeight);
+  const int32_t bw = static_cast<int32_t>(skin.buttonWidth);
+  const int32_t bh = static_cast<int32_t>(skin.buttonHeight);
+  const int32_t lw = static_cast<int32_t>(skin.logoWidth);
+  const int32_t tow = static_cast<int32_t>(skin.topOrnamentWidth);
+  const int32_t fieldEnd = layout.fieldLeft + layout.fieldWidth;
+  const int32_t newGame = NewGameLeft(skin, layout);
+  // Seven copies that together cover the frame but leave out the field and
+  // the four control buttons, which are child windows that paint themselves.
+  const BlockCopy plan[FrameCopyCount] = {
+      {0, 0, layout.fieldLeft, h},
+      {0, h - eh, w, eh},
+      {fieldEnd, bh, w - fieldEnd, h - bh},
+      {0, eh, w, static_cast<int32_t>(skin.titleHeight)},
+      {lw + tow, 0, newGame - lw - tow, eh},
+      {newGame + bw, 0, w - 3 * bw - newGame - bw, eh},
+      {lw, 0, tow, eh},
+  };
+  std::memcpy(copies, plan, sizeof plan);
+}
+
+void ClockColumns(int32_t seconds, int32_t columns[5]) {
+  int32_t s = seconds < 0 ? 0 : seconds;
+  if (s > 99 * 60 + 59) s = 99 * 60 + 59;
+  const int32_t minutes = s / 60;
+  const int32_t rest = s - 60 * minutes;
+  columns[0] = minutes / 10 + 1;
+  columns[1] = minutes % 10 + 1;
+  columns[2] = ColonColumn;
+  columns[3] = rest / 10 + 1;
+  columns[4] = rest % 10 + 1;
+}
+
+int32_t CounterColumns(int32_t flagsLeft, int32_t columns[11]) {
+  char text[FormatDecimalSize];
+  FormatDecimal(flagsLeft, text);
+  const int32_t length = static_cast<int32_t>(std::strlen(text));
+  for (int32_t i = 0; i < length; ++i) {
+    // The counter is never negative; a '-' would take column 0, drawn as 1.
+    const char ch = text[length - 1 - i];
+    columns[i] = ch >= '0' && ch <= '9' ? ch - '0' + 1 : 0;
+  }
+  return length;
+}

@@ -1,0 +1,49 @@
+// What one paint pass of the frame draws, as plain data: the sprite pieces
+// in order, the digit columns of the clock and the counter, and the block
+// copies that bring the back buffer to the window around the child buttons.
+#pragma once
+
+#include <cstdint>
+
+#include "skin/layout.hpp"
+#include "skin/skin_file.hpp"
+
+struct SpritePiece {
+  int32_t sheet;  // SkinSheet
+  int32_t column, row;
+  int32_t width, height;
+  int32_t x, y;
+  int32_t repeatDown, repeatRight;  // n + 1 copies; down wins when both are set
+};
+
+struct BlockCopy {
+  int32_t x, y, width, height;
+};
+
+// Where a piece starts on its sheet. Column and row count from 1, and 0
+// counts as 1. A masked sheet's rows are two pieces high, mask below image.
+struct SheetOrigin {
+  int32_t x, y;
+};
+SheetOrigin PieceOrigin(int32_t column, int32_t row, int32_t width, int32_t height, bool masked);
+
+// The frame is painted as: the first three pieces, the clock, the counter,
+// then the remaining six pieces.
+constexpr int32_t FramePiecesBeforeDigits = 3;
+constexpr int32_t FramePieceCount = 9;
+void PlanFramePieces(const SkinMetrics& skin, const FrameLayout& layout, int32_t logoFrame,
+                     SpritePiece pieces[FramePieceCount]);
+
+constexpr int32_t FrameCopyCount = 7;
+void PlanFrameCopies(const SkinMetrics& skin, const FrameLayout& layout, BlockCopy copies[FrameCopyCount]);
+
+// Digit sheet columns: the digits 0-9 are columns 1-10, the colon column 11.
+constexpr int32_t ColonColumn = 11;
+
+// The five columns of the clock, mm:ss. From 100 minutes on the clock holds
+// at 99:59: the sheet has no digit for the hundreds.
+void ClockColumns(int32_t seconds, int32_t columns[5]);
+
+// The counter's columns from its last character to its first; returns how
+// many there are.
+int32_t CounterColumns(int32_t flagsLeft, int32_t columns[11]);

@@ -1,0 +1,186 @@
+// The window's layout, its back buffer and the painting of the frame.
+#include <windows.h>
+
+#include "app/main_window_win.hpp"
+#include "game/field.hpp"
+#include "game/game_state.hpp"
+#include "skin/frame_plan.hpp"
+#include "skin/skin_win.hpp"
+
+FrameLayout frameLayout;
+
+namespace {
+
+HDC backBuffer;
+HDC sheetContext;
+HBITMAP backBitmap;
+
+// The repaint thread paints from the back buffer while the user-interface
+// thread may rebuild it: a re-layout must never delete a context that a
+// paint pass is using.
+struct FrameLock {
+  CRITICAL_SECTION section;
+  FrameLock() { InitializeCriticalSection(&section); }
+};
+FrameLock frameLock;
+
+struct HoldFrame {
+  HoldFrame() { EnterCriticalSection(&frameLock.section); }
+  ~HoldFrame() { LeaveCriticalSection(&frameLock.section); }
+};
+
+void DrawPieces(HWND window, const SpritePiece* pieces, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const SpritePiece& p = pieces[i];
+    DrawSprite(window, SkinImages[p.sheet], p.x, p.y, p.width, p.height, p.column, p.row, backBuffer, sheetContext,
+               p.repeatRight, p.repeatDown);
+  }
+}
+
+}  // namespace
+
+void UpdateLayout(HWND window) {
+  ClampConfiguredField();
+  gameState.flagsLeft = gameState.mines;
+  if (gameState.fieldRows == gameState.rows && gameState.fieldColumns == gameState.columns &&
+      gameState.fieldMines == gameState.mines) {
+    return;
+  }
+  SizeWindow(window);
+  BuildLayout(window);
+}
+
+void SizeWindow(HWND window) {
+  FrameLayout next;
+  {
+    HoldFrame hold;
+    next = frameLayout;
+  }
+  ComputeWindowSize(skinMetrics, gameState.rows, gameState.columns, next);
+  LayoutPoint at;
+  if (!next.placed) {
+    next.placed = true;
+    at = CenteredPosition(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), next);
+  } else {
+    RECT current;
+    GetWindowRect(window, &current);
+    at = {current.left, current.top};
+  }
+  {
+    HoldFrame hold;
+    frameLayout = next;
+  }
+  MoveWindow(window, at.x, at.y, next.windowWidth, next.windowHeight, TRUE);
+}
+
+void BuildLayout(HWND window) {
+  HoldFrame hold;
+  ComputeFramePlaces(skinMetrics, gameState.flagsLeft, frameLayout);
+  if (backBuffer != nullptr) {
+    DeleteDC(backBuffer);
+    DeleteDC(sheetContext);
+    DeleteObject(backBitmap);
+  }
+  HDC windowContext = GetDC(window);
+  backBuffer = CreateCompatibleDC(windowContext);
+  sheetContext = CreateCompatibleDC(windowContext);
+  backBitmap = CreateCompatibleBitmap(windowContext, frameLayout.windowWidth, frameLayout.windowHeight);
+  SelectObject(backBuffer, backBitmap);
+  SelectObject(backBuffer, FieldBrush);
+  ReleaseDC(window, windowContext);
+  RECT client;
+  GetClientRect(window, &client);
+  frameLayout.clientRect = {client.left, client.top, client.right, client.bottom};
+}
+
+void PaintFrame(HWND window) {
+  HoldFrame hold;
+  if (backBuffer == nullptr || sheetContext == nullptr || backBitmap == nullptr) return;
+  HDC windowContext = GetDC(window);
+
+  const LayoutRect& c = frameLayout.clientRect;
+  const LayoutRect& f = frameLayout.fieldRect;
+  const RECT client{c.left, c.top, c.right, c.bottom};
+  const RECT field{f.left, f.top, f.right, f.bottom};
+  FillRect(backBuffer, &client, BackgroundBrush);
+  FillRect(backBuffer, &field, FieldBrush);
+
+  SpritePiece pieces[FramePieceCount];
+  PlanFramePieces(skinMetrics, frameLayout, LogoFrameNow(), pieces);
+  DrawPieces(window, pieces, FramePiecesBeforeDigits);
+  DrawClock(window, backBuffer, sheetContext);
+  DrawCounter(window, backBuffer, sheetContext);
+  DrawPieces(window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits);
+
+  BlockCopy copies[FrameCopyCount];
+  PlanFrameCopies(skinMetrics, frameLayout, copies);
+  for (const BlockCopy& copy : copies) {
+    BitBlt(windowContext, copy.x, copy.y, copy.width, copy.height, backBuffer, copy.x, copy.y, SRCCOPY);
+  }
+  ReleaseDC(window, windowContext);
+}
+
+void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
+                int32_t row, HDC target, HDC sheetDc, int32_t repeatRight, int32_t repeatDown) {
+  const SheetOrigin from = PieceOrigin(column, row, width, height, false);
+  const bool ownTarget = target == nullptr;
+  if (ownTarget) target = GetDC(window);
+  const bool ownSheet = sheetDc == nullptr;
+  if (ownSheet) sheetDc = CreateCompatibleDC(target);
+  SelectObject(sheetDc, sheet);
+
+  int32_t copies = 1;
+  int32_t stepX = 0;
+  int32_t stepY = 0;
+  if (repeatDown != 0) {
+    copies = repeatDown + 1;
+    stepY = height;
+  } else if (repeatRight != 0) {
+    copies = repeatRight + 1;
+    stepX = width;
+  }
+  for (int32_t i = 0; i < copies; ++i) {
+    BitBlt(target, x + i * stepX, y + i * stepY, width, height, sheetDc, from.x, from.y, SRCCOPY);
+  }
+
+  if (ownSheet) DeleteDC(sheetDc);
+  if (ownTarget) ReleaseDC(window, target);
+}
+
+void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,
+                      int32_t column, int32_t row, HDC target, HDC sheetDc) {
+  const bool own = target == nullptr;
+  if (own) {
+    target = GetDC(window);
+    sheetDc = CreateCompatibleDC(target);
+  }
+  SelectObject(sheetDc, sheet);
+  const SheetOrigin from = PieceOrigin(column, row, width, height, true);
+  BitBlt(target, x, y, width, height, sheetDc, from.x, from.y + height, SRCAND);  // mask
+  BitBlt(target, x, y, width, height, sheetDc, from.x, from.y, SRCINVERT);        // image
+  if (own) {
+    DeleteDC(sheetDc);
+    ReleaseDC(window, target);
+  }
+}
+
+void DrawClock(HWND window, HDC target, HDC sheetDc) {
+  int32_t columns[5];
+  ClockColumns(gameState.seconds.load(std::memory_order_relaxed), columns);
+  const int32_t w = static_cast<int32_t>(skinMetrics.digitWidth);
+  for (int32_t k = 0; k < 5; ++k) {
+    DrawMaskedSprite(window, SkinImages[DigitsSheet], frameLayout.clockLeft + k * w, frameLayout.digitsTop, w,
+                     static_cast<int32_t>(skinMetrics.digitHeight), columns[k], 1, target, sheetDc);
+  }
+}
+
+void DrawCounter(HWND window, HDC target, HDC sheetDc) {
+  int32_t columns[11];
+  const int32_t count = CounterColumns(gameState.flagsLeft.load(std::memory_order_relaxed), columns);
+  const int32_t w = static_cast<int32_t>(skinMetrics.digitWidth);
+  int32_t x = frameLayout.counterRight - w;
+  for (int32_t i = 0; i < count; ++i, x -= w) {
+    DrawMaskedSprite(window, SkinImages[DigitsSheet], x, frameLayout.digitsTop, w,
+                     static_cast<int32_t>(skinMetrics.digitHeight), columns[i], 1, target, sheetDc);
+  }
+}

@@ -1,0 +1,171 @@
+#include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
+
+#include <string>
+
+#include "app/fatal_error.hpp"
+#include "app/main_window_win.hpp"
+#include "game/cell_buttons_win.hpp"
+#include "game/random.hpp"
+#include "game/uncover.hpp"
+#include "settings/settings.hpp"
+#include "settings/settings_win.hpp"
+#include "skin/skin_win.hpp"
+
+SkinMetrics skinMetrics;
+HBITMAP SkinImages[SkinSheetCount];
+HBRUSH BackgroundBrush;
+HBRUSH FieldBrush;
+HMENU popupMenu;
+
+namespace {
+
+constexpr UINT_PTR ClockTimerId = 777;
+
+void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(); }
+
+HANDLE OpenForReading(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Reads a whole open file into a zero-filled block of the process heap.
+// Returns the error code of the failing step, or 0.
+struct FileBlock {
+  void* bytes = nullptr;
+  DWORD size = 0;
+  ~FileBlock() {
+    if (bytes != nullptr) HeapFree(GetProcessHeap(), 0, bytes);
+  }
+};
+
+int32_t ReadWholeFile(HANDLE file, FileBlock& block) {
+  const DWORD size = GetFileSize(file, nullptr);
+  if (size == INVALID_FILE_SIZE) return 8;
+  block.bytes = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size == 0 ? 1 : size);
+  if (block.bytes == nullptr) return 9;
+  block.size = size;
+  DWORD read = 0;
+  if (!ReadFile(file, block.bytes, size, &read, nullptr)) return 6;
+  if (read != size) {
+    SetLastError(ERROR_HANDLE_EOF);
+    return 6;
+  }
+  return 0;
+}
+
+HANDLE OpenSkinFile(HWND window) {
+  for (;;) {
+    HANDLE file = OpenForReading(std::string(SkinFolder) + "\\skin.dat");
+    if (file != INVALID_HANDLE_VALUE) return file;
+    // Offered again for as long as the player picks folders without a skin.
+    if (ChooseFile(window, "Select skin..", "skin.dat", -1, nullptr) == 0) FatalError(7);
+  }
+}
+
+void BuildPopupMenu() {
+  popupMenu = CreatePopupMenu();
+  AppendMenuA(popupMenu, MF_STRING, 10002, "High Scores/Credits");
+  AppendMenuA(popupMenu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(popupMenu, MF_STRING, 10001, "Options");
+  AppendMenuA(popupMenu, MF_STRING, 10003, "Skin");
+  AppendMenuA(popupMenu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(popupMenu, MF_STRING, 10004, "Load music");
+  AppendMenuA(popupMenu, MF_STRING, 10005, "Pause");
+  AppendMenuA(popupMenu, MF_STRING, 10006, "Stop");
+}
+
+}  // namespace
+
+void LoadSkin(HWND window) {
+  LoadSettings();
+  SeedRandom();
+  FillTrackRequest();
+
+  HANDLE file = OpenSkinFile(window);
+  SkinFile skin{};
+  {
+    FileBlock block;
+    if (const int32_t code = ReadWholeFile(file, block); code != 0) FatalError(code);
+    if (!ParseSkinFile(static_cast<const uint8_t*>(block.bytes), block.size, skin)) {
+      SetLastError(ERROR_INVALID_DATA);
+      FatalError(6);
+    }
+    skinMetrics = skin.metrics;
+    for (int32_t k = 0; k < SkinSheetCount; ++k) {
+      SkinImages[k] = LoadSkinPicture(skin.pictureNames[k].c_str());
+      if (SkinImages[k] == nullptr) FatalError(5);
+    }
+    CreateSkinBrushes();
+    UpdateLayout(window);
+    SetTimer(window, ClockTimerId, 1000, ClockTimerProc);
+  }
+  CloseHandle(file);
+  if (skinMetrics.logoAnimated == 1) StartLogoAnimation();
+  BuildPopupMenu();
+}
+
+HBITMAP LoadSkinPicture(const char* name) {
+  HANDLE file = OpenForReading(std::string(SkinFolder) + name);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  HBITMAP bitmap = nullptr;
+  {
+    FileBlock block;
+    if (ReadWholeFile(file, block) == 0) bitmap = DecodePicture(block.bytes, block.size);
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  SetLastError(error);  // what the fatal message shows
+  return bitmap;
+}
+
+HBITMAP DecodePicture(const void* bytes, size_t size) {
+  const HRESULT com = CoInitialize(nullptr);
+  HBITMAP bitmap = nullptr;
+  DWORD error = ERROR_INVALID_PARAMETER;
+
+  IStream* stream = nullptr;
+  IPicture* picture = nullptr;
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size)) {
+    CopyMemory(GlobalLock(memory), bytes, size);
+    GlobalUnlock(memory);
+    // The stream owns the block from here and frees it when released.
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) GlobalFree(memory);
+  }
+  if (stream != nullptr) {
+    OleLoadPicture(stream, 0, TRUE, IID_IPicture, reinterpret_cast<void**>(&picture));
+  }
+  if (picture != nullptr) {
+    OLE_XSIZE_HIMETRIC hmWidth = 0;
+    OLE_YSIZE_HIMETRIC hmHeight = 0;
+    picture->get_Width(&hmWidth);
+    picture->get_Height(&hmHeight);
+    HDC screen = GetDC(nullptr);
+    const int width = MulDiv(hmWidth, GetDeviceCaps(screen, LOGPIXELSX), 2540);
+    const int height = MulDiv(hmHeight, GetDeviceCaps(screen, LOGPIXELSY), 2540);
+    HDC context = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(context, bitmap);
+    // The source rectangle starts at the bottom and runs up: the picture upright.
+    const HRESULT rendered = picture->Render(context, 0, 0, width, height, 0, hmHeight, hmWidth, -hmHeight, nullptr);
+    SelectObject(context, previous);
+    DeleteDC(context);
+    if (FAILED(rendered)) {
+      DeleteObject(bitmap);
+      bitmap = nullptr;
+      error = static_cast<DWORD>(rendered);
+    }
+  }
+  if (stream != nullptr) stream->Release();
+  if (picture != nullptr) picture->Release();
+  if (SUCCEEDED(com)) CoUninitialize();
+  if (bitmap == nullptr) SetLastError(error);
+  return bitmap;
+}
+
+void CreateSkinBrushes() {
+  BackgroundBrush = CreateSolidBrush(skinMetrics.backgroundColor);
+  FieldBrush = CreateSolidBrush(skinMetrics.fieldColor);
+}

@@ -1,0 +1,39 @@
+// The loaded skin on the Windows side: its sheets as bitmaps, its brushes,
+// the window layout with the back buffer, and the sprite painters.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "skin/layout.hpp"
+#include "skin/skin_file.hpp"
+
+extern SkinMetrics skinMetrics;
+extern HBITMAP SkinImages[SkinSheetCount];
+extern HBRUSH BackgroundBrush;
+extern HBRUSH FieldBrush;
+extern HMENU popupMenu;
+
+extern FrameLayout frameLayout;
+
+// The skin start-up step of the main window's creation.
+void LoadSkin(HWND window);
+HBITMAP LoadSkinPicture(const char* name);
+HBITMAP DecodePicture(const void* bytes, size_t size);
+void CreateSkinBrushes();
+
+// Layout: resets the flag counter and lays the window out again when the
+// configured field differs from the one on screen.
+void UpdateLayout(HWND window);
+void SizeWindow(HWND window);
+void BuildLayout(HWND window);
+
+// Painting.
+void PaintFrame(HWND window);
+void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
+                int32_t row, HDC target, HDC sheetContext, int32_t repeatRight, int32_t repeatDown);
+void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,
+                      int32_t column, int32_t row, HDC target, HDC sheetContext);
+void DrawClock(HWND window, HDC target, HDC sheetContext);
+void DrawCounter(HWND window, HDC target, HDC sheetContext);

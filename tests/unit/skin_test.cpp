@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "skin/frame_plan.hpp"
+#include "skin/layout.hpp"
+#include "skin/skin_file.hpp"
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A skin.dat with the given names; lengths may be given to differ from them.
+std::vector<uint8_t> SkinBytes(const std::vector<std::string>& names, std::vector<uint32_t> lengths = {}) {
+  std::vector<uint8_t> bytes(SkinHeaderSize, 0xEE);  // the picture slots may hold anything
+  PutWord(bytes, 0, 0x00112233);
+  PutWord(bytes, 4, 0x00445566);
+  for (uint32_t k = 0; k < 17; ++k) PutWord(bytes, 36 + 4 * k, 100 + k);
+  for (size_t k = 0; k < 7; ++k) {
+    PutWord(bytes, 104 + 4 * k, k < lengths.size() ? lengths[k] : static_cast<uint32_t>(names[k].size()));
+  }
+  for (const std::string& name : names) {
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.push_back(0);
+  }
+  return bytes;
+}
+
+const std::vector<std::string> kNames = {"\\cells.bmp", "\\buttons.bmp", "\\edges.bmp", "\\ornaments.bmp",
+                                         "\\logo.bmp",  "\\title.bmp",   "\\digits.bmp"};
+
+TEST(SkinFile, ReadsMetricsAndChainsNamesByTheirLengths) {
+  std::vector<uint8_t> bytes = SkinBytes(kNames);
+  PutWord(bytes, 128, 0xFFFFFFFF);  // the seventh length is never used
+  SkinFile skin{};
+  ASSERT_TRUE(ParseSkinFile(bytes.data(), bytes.size(), skin));
+  EXPECT_EQ(skin.metrics.backgroundColor, 0x00112233u);
+  EXPECT_EQ(skin.metrics.fieldColor, 0x00445566u);
+  EXPECT_EQ(skin.metrics.cellWidth, 100u);
+  EXPECT_EQ(skin.metrics.logoAnimated, 112u);
+  EXPECT_EQ(skin.metrics.digitHeight, 116u);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(skin.pictureNames[k], kNames[k]);
+}
+
+TEST(SkinFile, NameStartsFollowTheLengthsEvenWhenTheyDisagree) {
+  // The first length claims 4 bytes: the second name starts 5 bytes in,
+  // inside the first name's text.
+  std::vector<uint8_t> bytes = SkinBytes({"abcdefgh", "x", "y", "z", "u", "v", "w"}, {4, 1, 1, 1, 1, 1, 1});
+  SkinFile skin{};
+  ASSERT_TRUE(ParseSkinFile(bytes.data(), bytes.size(), skin));
+  EXPECT_EQ(skin.pictureNames[0], "abcdefgh");
+  EXPECT_EQ(skin.pictureNames[1], "fgh");
+  EXPECT_EQ(skin.pictureNames[2], "h");
+  EXPECT_EQ(skin.pictureNames[3], "x");
+}
+
+TEST(SkinFile, RefusesFilesThatEndTooSoonWithoutReadingPastThem) {
+  const std::vector<uint8_t> whole = SkinBytes(kNames);
+  for (size_t size : {size_t{0}, size_t{100}, SkinHeaderSize - 1, SkinHeaderSize, SkinHeaderSize + 5, whole.size() - 1}) {
+    // An exact-size copy, so a read past the end is caught by the sanitizer.
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(size));
+    SkinFile skin{};
+    EXPECT_FALSE(ParseSkinFile(cut.data(), cut.size(), skin)) << size;
+  }
+  // A length that jumps past the end of the file.
+  std::vector<uint8_t> bytes = SkinBytes(kNames, {0xFFFFFFF0u});
+  SkinFile skin{};
+  EXPECT_FALSE(ParseSkinFile(bytes.data(), bytes.size(), skin));
+}
+
+SkinMetrics ExampleSkin() {
+  SkinMetrics m{};
+  m.cellWidth = m.cellHeight = 16;
+  m.edgeWidth = m.edgeHeight = 8;
+  m.titleHeight = 24;
+  m.buttonWidth = m.buttonHeight = 16;
+  m.logoWidth = 60;
+  m.cornerOrnamentWidth = 20;
+  m.topOrnamentWidth = 10;
+  m.digitWidth = 10;
+  m.digitHeight = 14;
+  m.ornamentHeight = 12;
+  m.titleTileWidth = 16;
+  m.logoHeight = 24;
+  return m;
+}
+
+TEST(Layout, NineByNineBeginnerField) {
+  const SkinMetrics skin = ExampleSkin();
+  FrameLayout layout{};
+  ComputeWindowSize(skin, 9, 9, layout);
+  ComputeFramePlaces(skin, 10, layout);
+  EXPECT_EQ(layout.fieldWidth, 144);
+  EXPECT_EQ(layout.windowWidth, 161);
+  EXPECT_EQ(layout.fieldLeft, 8);
+  EXPECT_EQ(layout.windowHeight, 184);
+  EXPECT_EQ(layout.fieldTop, 32);
+  EXPECT_EQ(layout.fieldRect.left, 8);
+  EXPECT_EQ(layout.fieldRect.top, 31);
+  EXPECT_EQ(layout.fieldRect.right, 153);
+  EXPECT_EQ(layout.fieldRect.bottom, 176);
+  EXPECT_EQ(layout.digitsTop, 167);
+  EXPECT_EQ(layout.counterLeft, 60);
+  EXPECT_EQ(layout.counterRight, 80);
+  EXPECT_EQ(NewGameLeft(skin, layout), 83);
+}
+
+TEST(Layout, WidthFollowsTheMinimumRule) {
+  const SkinMetrics skin = ExampleSkin();  // minimum width 158
+  struct Case {
+    int32_t cellWidth, columns, windowWidth, fieldLeft;
+  } cases[] = {
+      {16, 2, 159, 63},   // 49 is below the minimum: minimum + 1, field centred
+      {1, 141, 158, 8},   // exactly the minimum: stays
+      {16, 49, 801, 8},   // wide enough by itself
+  };
+  for (const Case& c : cases) {
+    SkinMetrics s = skin;
+    s.cellWidth = static_cast<uint32_t>(c.cellWidth);
+    FrameLayout layout{};
+    ComputeWindowSize(s, 9, c.columns, layout);
+    EXPECT_EQ(layout.windowWidth, c.windowWidth) << c.columns;
+    EXPECT_EQ(layout.fieldLeft, c.fieldLeft) << c.columns;
+  }
+}
+
+TEST(Layout, CounterWidthFollowsTheMineCountAndCentringMayGoNegative) {
+  const SkinMetrics skin = ExampleSkin();
+  FrameLayout layout{};
+  ComputeWindowSize(skin, 9, 9, layout);
+  for (auto [mines, right] : {std::pair{0, 70}, {10, 80}, {100, 90}}) {
+    ComputeFramePlaces(skin, mines, layout);
+    EXPECT_EQ(layout.counterRight, right) << mines;
+  }
+  ComputeWindowSize(skin, 49, 49, layout);
+  const LayoutPoint at = CenteredPosition(640, 480, layout);
+  EXPECT_EQ(at.x, -81);  // (640 - 801) / 2, rounded down
+  EXPECT_EQ(at.y, (480 - layout.windowHeight) / 2);
+}
+
+TEST(FramePlan, ClockShowsMinutesAndSecondsAndHoldsAt9959) {
+  struct Case {
+    int32_t seconds;
+    std::vector<int32_t> columns;
+  } cases[] = {
+      {0, {1, 1, 11, 1, 1}},     {59, {1, 1, 11, 6, 10}},   {60, {1, 2, 11, 1, 1}},
+      {600, {2, 1, 11, 1, 1}},   {5999, {10, 10, 11, 6, 10}}, {6000, {10, 10, 11, 6, 10}},
+      {1000000, {10, 10, 11, 6, 10}},
+  };
+  for (const Case& c : cases) {
+    int32_t columns[5];
+    ClockColumns(c.seconds, columns);
+    EXPECT_EQ(std::vector<int32_t>(columns, columns + 5), c.columns) << c.seconds;
+  }
+}
+
+TEST(FramePlan, CounterDigitsRunFromTheLast) {
+  int32_t columns[11];
+  ASSERT_EQ(CounterColumns(0, columns), 1);
+  EXPECT_EQ(columns[0], 1);
+  ASSERT_EQ(CounterColumns(407, columns), 3);
+  EXPECT_EQ(std::vector<int32_t>(columns, columns + 3), (std::vector<int32_t>{8, 1, 5}));
+}
+
+TEST(FramePlan, PiecesStripsAndCopiesForTheExampleSkin) {
+  const SkinMetrics skin = ExampleSkin();
+  FrameLayout layout{};
+  ComputeWindowSize(skin, 9, 9, layout);
+  ComputeFramePlaces(skin, 10, layout);
+  SpritePiece pieces[FramePieceCount];
+  PlanFramePieces(skin, layout, 0, pieces);
+  // Left edge: down 176 - 24 = 152, so 153 copies from (0, 24).
+  EXPECT_EQ(pieces[0].x, 0);
+  EXPECT_EQ(pieces[0].y, 24);
+  EXPECT_EQ(pieces[0].repeatDown, 152);
+  // Bottom edge: right 161 - 16 = 145 from (8, 176).
+  EXPECT_EQ(pieces[1].repeatRight, 145);
+  EXPECT_EQ(pieces[1].y, 176);
+  // Right edge from the buttons' bottom, title band from the left edge's width.
+  EXPECT_EQ(pieces[3].x, 153);
+  EXPECT_EQ(pieces[3].repeatDown, 184 - 12 - 16);
+  EXPECT_EQ(pieces[4].repeatRight, 153);
+  EXPECT_EQ(pieces[6].sheet, OrnamentsSheet);
+  EXPECT_EQ(pieces[7].row, 2);
+  EXPECT_EQ(pieces[8].sheet, LogoSheet);
+  EXPECT_EQ(pieces[8].row, 0);  // not animated: row 0 draws row 1
+
+  BlockCopy copies[FrameCopyCount];
+  PlanFrameCopies(skin, layout, copies);
+  const int32_t expected[FrameCopyCount][4] = {{0, 0, 8, 184},  {0, 176, 161, 8}, {152, 16, 9, 168}, {0, 8, 161, 24},
+                                               {70, 0, 13, 8},  {99, 0, 14, 8},   {60, 0, 10, 8}};
+  for (int i = 0; i < FrameCopyCount; ++i) {
+    EXPECT_EQ((std::vector<int32_t>{copies[i].x, copies[i].y, copies[i].width, copies[i].height}),
+              std::vector<int32_t>(expected[i], expected[i] + 4))
+        << "copy " << i;
+  }
+}
+
+TEST(FramePlan, PieceOriginsCountFromOneAndMasksDoubleTheRows) {
+  EXPECT_EQ(PieceOrigin(0, 0, 16, 16, false).x, 0);
+  EXPECT_EQ(PieceOrigin(13, 1, 16, 16, false).x, 192);
+  EXPECT_EQ(PieceOrigin(2, 3, 16, 16, false).y, 32);
+  EXPECT_EQ(PieceOrigin(11, 1, 10, 14, true).x, 100);
+  EXPECT_EQ(PieceOrigin(1, 2, 10, 14, true).y, 28);
+}
+
+}  // namespace
