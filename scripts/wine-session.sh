@@ -3,6 +3,8 @@
 # one persistent wine server for all the programs it starts, both stopped at
 # the end whatever happens.
 set -u
+# Already inside a session: just run the command there.
+if [ -n "${QUORBIX_WINE_SESSION:-}" ]; then exec "$@"; fi
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 wine_prepare_prefix
 xvfb_start || exit 125

@@ -130,10 +130,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       // No caption: a press on the frame drags the window as if by one.
       PostMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
       return 1;
-    case WM_ERASEBKGND:
-      // The window does not clip its children: erasing would paint over the
-      // cells. The repaint thread paints the whole frame ten times a second.
-      return 1;
     case ChordRequest:
       if (wParam == ChordRequestTag) ChordCell(reinterpret_cast<const void*>(lParam));
       return 1;

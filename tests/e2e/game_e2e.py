@@ -1,0 +1,204 @@
+"""End-to-end tests of the game window: python3 game_e2e.py TEST DIST SKIN TMP"""
+
+import os
+import shutil
+import sys
+import time
+
+from gamelib import Game, Screen, Skin, layout, read_digit, window_probe
+
+BEGINNER = {"Field": ("REG_DWORD", 2000), "Width": ("REG_SZ", "9"), "Height": ("REG_SZ", "9"),
+            "Mines": ("REG_SZ", "10")}
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+class Fixture:
+    def __init__(self, dist, skin_folder, tmp):
+        self.dist, self.skin_folder, self.tmp = dist, skin_folder, tmp
+        self.skin = Skin(skin_folder)
+        self.place = layout(self.skin, 9, 9, 10)
+
+    def start(self, **kw):
+        kw.setdefault("settings", BEGINNER)
+        return Game(self.dist, self.skin_folder if "skin_folder" not in kw else kw.pop("skin_folder"), **kw)
+
+    def cell_at(self, game, row, column):
+        m = self.skin.m
+        return (self.place["fieldLeft"] + column * m["cellWidth"], self.place["fieldTop"] + row * m["cellHeight"])
+
+    def cell_region(self, screen, game, row, column):
+        x, y = self.cell_at(game, row, column)
+        return screen.region(game.x + x, game.y + y, self.skin.m["cellWidth"], self.skin.m["cellHeight"])
+
+    def cell_look(self, screen, game, row, column):
+        """The sprite column the cell shows, or None."""
+        shown = self.cell_region(screen, game, row, column)
+        for look in range(1, 14):
+            if shown == self.skin.cell(look):
+                return look
+        return None
+
+    def click_cell(self, game, row, column, button=1):
+        x, y = self.cell_at(game, row, column)
+        game.click(x + self.skin.m["cellWidth"] // 2, y + self.skin.m["cellHeight"] // 2, button)
+
+    def text(self, screen, game, left, count):
+        w = self.skin.m["digitWidth"]
+        return "".join(read_digit(screen, game.x + left + k * w, game.y + self.place["digitsTop"], self.skin)
+                       for k in range(count))
+
+    def clock(self, screen, game):
+        return self.text(screen, game, 3, 5)
+
+    def counter(self, screen, game, digits=2):
+        w = self.skin.m["digitWidth"]
+        return self.text(screen, game, self.place["counterRight"] - digits * w, digits)
+
+    def settle(self, game):
+        game.park_pointer()
+        time.sleep(0.6)
+        return Screen()
+
+
+def test_frame(f):
+    game = f.start()
+    try:
+        screen = f.settle(game)
+        check((game.w, game.h) == (f.place["width"], f.place["height"]),
+              f"window {game.w}x{game.h}, expected {f.place['width']}x{f.place['height']}")
+        check((game.x, game.y) == ((screen.width - game.w) // 2, (screen.height - game.h) // 2),
+              f"window at {game.x},{game.y}, not centred")
+        m = f.skin.m
+        bottom = f.place["fieldTop"] + f.place["fieldHeight"]
+        # Pieces that nothing later paints over.
+        check(screen.region(game.x, game.y + bottom, m["edgeWidth"], m["edgeHeight"]) ==
+              f.skin.piece(2, 2, 1, m["edgeWidth"], m["edgeHeight"]), "bottom-left corner")
+        ornament = f.skin.piece(3, 1, 1, m["cornerOrnamentWidth"], m["ornamentHeight"])
+        check(screen.region(game.x + game.w - m["cornerOrnamentWidth"], game.y + game.h - m["ornamentHeight"],
+                            m["cornerOrnamentWidth"], m["ornamentHeight"]) == ornament, "bottom-right ornament")
+        logo_rows = min(m["logoHeight"], m["edgeHeight"] + m["titleHeight"])
+        logo = screen.region(game.x, game.y, m["logoWidth"], logo_rows)
+        frames = [f.skin.piece(4, 1, k, m["logoWidth"], m["logoHeight"])[:logo_rows]
+                  for k in range(1, m["logoFrames"] + 1)]
+        check(logo in frames, "logo is none of its frames")
+        check(f.clock(screen, game) == "00:00", f"clock shows {f.clock(screen, game)}")
+        check(f.counter(screen, game) == "10", f"counter shows {f.counter(screen, game)}")
+        for row, column in ((0, 0), (8, 8), (4, 4)):
+            check(f.cell_look(screen, game, row, column) == 1, f"cell {row},{column} is not covered")
+        game.key("alt+F4")  # the platform's close keystroke ends the game normally
+        check(game.wait_exit() == 0, "exit code after close")
+    finally:
+        game.stop()
+
+
+def test_play(f):
+    game = f.start()
+    try:
+        f.click_cell(game, 4, 4)
+        screen = f.settle(game)
+        check(not game.exists("BOOM"), "the first click lost")
+        look = f.cell_look(screen, game, 4, 4)
+        check(look is not None and 4 <= look <= 12, f"first cell shows {look}")
+        # A covered cell to flag.
+        target = next((r, c) for r in range(9) for c in range(9) if f.cell_look(screen, game, r, c) == 1)
+        f.click_cell(game, *target, button=3)
+        screen = f.settle(game)
+        check(f.cell_look(screen, game, *target) == 3, "right click sets no flag")
+        check(f.counter(screen, game) == "09" or f.counter(screen, game).endswith("9"), "counter did not drop")
+        f.click_cell(game, *target, button=3)
+        screen = f.settle(game)
+        check(f.cell_look(screen, game, *target) == 1, "second right click keeps the flag")
+        check(f.counter(screen, game) == "10", "counter did not rise again")
+        time.sleep(2.2)
+        screen = Screen()
+        check(f.clock(screen, game) not in ("00:00", "00:01"), f"clock shows {f.clock(screen, game)}")
+        # F2: a new field, every cell covered, the clock back at 0.
+        game.key("F2")
+        screen = f.settle(game)
+        check(f.cell_look(screen, game, 4, 4) == 1, "F2 made no new field")
+        check(f.clock(screen, game) == "00:00", "clock not reset by F2")
+        # The new-game button does the same.
+        f.click_cell(game, 0, 0)
+        game.click(f.place["newGameLeft"] + f.skin.m["buttonWidth"] // 2, f.skin.m["buttonHeight"] // 2)
+        screen = f.settle(game)
+        check(f.cell_look(screen, game, 0, 0) == 1, "the new-game button made no new field")
+        # Drag by the frame (the logo is frame, not a button).
+        before = (game.x, game.y)
+        from gamelib import run
+        run("xdotool", "mousemove", str(game.x + 5), str(game.y + 5), "mousedown", "1")
+        run("xdotool", "mousemove_relative", "--", "40", "30")
+        time.sleep(0.2)
+        run("xdotool", "mousemove_relative", "--", "10", "10", "mouseup", "1")
+        time.sleep(0.5)
+        game.refresh_geometry()
+        check((game.x, game.y) == (before[0] + 50, before[1] + 40), f"window moved from {before} to {game.x},{game.y}")
+        # The close button ends the game with exit code 0.
+        m = f.skin.m
+        game.click(game.w - m["buttonWidth"] // 2, m["buttonHeight"] // 2)
+        check(game.wait_exit() == 0, "exit code after the close button")
+    finally:
+        game.stop()
+
+
+def expect_fatal(f, skin_folder, code, text=None, cancel_chooser=False):
+    game = f.start(skin_folder=skin_folder, wait_window=False)
+    try:
+        deadline = time.time() + 40
+        shown = None
+        while time.time() < deadline and game.process.poll() is None:
+            if cancel_chooser:
+                window_probe(f.dist, "close", "Select skin..")
+            probe = window_probe(f.dist, "text", "Error")
+            if probe.returncode == 0:
+                shown = probe.stdout
+                window_probe(f.dist, "close", "Error")
+                break
+            time.sleep(0.3)
+        check(shown is not None, "no Error box")
+        if text is not None:
+            check(shown == text, f"the box says {shown!r}")
+        check(game.wait_exit() == code, f"exit code {game.process.returncode}, expected {code}")
+    finally:
+        game.stop()
+
+
+def broken_skin(f, name):
+    folder = os.path.join(f.tmp, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(f.skin_folder, folder)
+    return folder
+
+
+def test_no_skin(f):
+    folder = os.path.join(f.tmp, "empty")
+    os.makedirs(folder, exist_ok=True)
+    expect_fatal(f, folder, 7, "Can't find skin! err: 7", cancel_chooser=True)
+
+
+def test_bad_picture(f):
+    folder = broken_skin(f, "bad-picture")
+    data = open(os.path.join(folder, "skin.dat"), "rb").read()
+    first = data[132:data.index(b"\0", 132)].decode().lstrip("\\")
+    open(os.path.join(folder, first), "wb").write(b"this is no picture" * 10)
+    expect_fatal(f, folder, 5)
+
+
+def test_truncated_skin(f):
+    folder = broken_skin(f, "truncated")
+    path = os.path.join(folder, "skin.dat")
+    data = open(path, "rb").read()
+    open(path, "wb").write(data[:len(data) - 4])
+    expect_fatal(f, folder, 6)
+
+
+TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
+
+if __name__ == "__main__":
+    name, dist, skin_folder, tmp = sys.argv[1:5]
+    os.makedirs(tmp, exist_ok=True)
+    TESTS[name](Fixture(dist, skin_folder, tmp))
+    print(f"{name}: passed")

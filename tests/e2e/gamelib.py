@@ -1,0 +1,196 @@
+"""Drives the real Quorbix.exe under wine64 on the session's X display:
+starts it with a chosen skin, clicks and types with xdotool, and reads the
+screen back to compare it with the skin's own pictures."""
+
+import os
+import shutil
+import struct
+import subprocess
+import time
+
+SETTINGS_KEY = r"HKCU\SOFTWARE\Dravonel\Quorbix"
+TITLE = "Quorbix 1.5.7"
+
+
+def run(*args, check=True, capture=True, timeout=60):
+    result = subprocess.run(args, capture_output=capture, text=True, timeout=timeout)
+    if check and result.returncode != 0:
+        raise RuntimeError(f"{args} failed: {result.returncode} {result.stderr}")
+    return result
+
+
+def wine_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+# --- the skin, read independently of the game -------------------------------
+
+class Bitmap:
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        offset, = struct.unpack_from("<I", data, 10)
+        width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+        assert bits in (24, 32), f"{path}: {bits}-bit pictures are not read here"
+        step = bits // 8
+        row = (width * step + 3) // 4 * 4
+        self.width, self.height = width, abs(height)
+        self.pixels = []
+        for y in range(self.height):
+            source_row = self.height - 1 - y if height > 0 else y
+            base = offset + source_row * row
+            self.pixels.append([tuple(data[base + x * step + 2 - c] for c in range(3)) for x in range(width)])
+
+    def region(self, x, y, w, h):
+        return [row[x:x + w] for row in self.pixels[y:y + h]]
+
+
+class Skin:
+    NAMES = ("cellWidth cellHeight buttonWidth buttonHeight edgeWidth edgeHeight cornerOrnamentWidth "
+             "topOrnamentWidth ornamentHeight logoWidth logoHeight logoFrames logoAnimated titleTileWidth "
+             "titleHeight digitWidth digitHeight").split()
+
+    def __init__(self, folder):
+        self.folder = folder
+        data = open(os.path.join(folder, "skin.dat"), "rb").read()
+        values = struct.unpack_from("<17I", data, 36)
+        self.m = dict(zip(self.NAMES, values))
+        lengths = struct.unpack_from("<7I", data, 104)
+        start, names = 132, []
+        for k in range(7):
+            end = data.index(b"\0", start)
+            names.append(data[start:end].decode("latin-1"))
+            start += lengths[k] + 1
+        self.sheets = [Bitmap(os.path.join(folder, n.lstrip("\\"))) for n in names]
+
+    def piece(self, sheet, column, row, w, h, masked=False):
+        x = (max(column, 1) - 1) * w
+        y = (max(row, 1) - 1) * (2 * h if masked else h)
+        return self.sheets[sheet].region(x, y, w, h)
+
+    def cell(self, column):
+        return self.piece(0, column, 1, self.m["cellWidth"], self.m["cellHeight"])
+
+    def digit_masks(self):
+        w, h = self.m["digitWidth"], self.m["digitHeight"]
+        return [(self.piece(6, c, 1, w, h, True),
+                 self.sheets[6].region((c - 1) * w, h, w, h)) for c in range(1, 12)]
+
+
+def layout(skin, rows, columns, mines):
+    m = skin.m
+    field_width = m["cellWidth"] * columns
+    width = 2 * m["edgeWidth"] + field_width + 1
+    minimum = 4 * m["buttonWidth"] + m["logoWidth"] + m["cornerOrnamentWidth"] + m["topOrnamentWidth"] + 4
+    if minimum > width:
+        width = minimum + 1
+    field_height = m["cellHeight"] * rows
+    height = field_height + 2 * m["edgeHeight"] + m["titleHeight"]
+    start = m["logoWidth"] + m["topOrnamentWidth"]
+    return {
+        "width": width, "height": height,
+        "fieldLeft": (width - field_width) // 2, "fieldTop": m["titleHeight"] + m["edgeHeight"],
+        "fieldWidth": field_width, "fieldHeight": field_height,
+        "digitsTop": height - 3 - m["digitHeight"],
+        "counterRight": 10 + 5 * m["digitWidth"] + m["digitWidth"] * len(str(mines)),
+        "newGameLeft": start + (width - 4 * m["buttonWidth"] - start) // 2,
+    }
+
+
+# --- the screen -----------------------------------------------------------------
+
+class Screen:
+    def __init__(self):
+        size = run("xdpyinfo").stdout.split("dimensions:")[1].split()[0]
+        self.width, self.height = map(int, size.split("x"))
+        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], capture_output=True,
+                             check=True).stdout
+        self.raw = raw
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.raw[i:i + 3])
+
+    def region(self, x, y, w, h):
+        return [[self.pixel(x + i, y + j) for i in range(w)] for j in range(h)]
+
+
+def read_digit(screen, x, y, skin):
+    """The digit or colon shown by a masked piece at (x, y), or '?'."""
+    w, h = skin.m["digitWidth"], skin.m["digitHeight"]
+    shown = screen.region(x, y, w, h)
+    best, best_lit = "?", -1
+    for index, (image, mask) in enumerate(skin.digit_masks()):
+        lit = [(i, j) for j in range(h) for i in range(w) if mask[j][i] == (0, 0, 0)]
+        if all(shown[j][i] == image[j][i] for i, j in lit) and len(lit) > best_lit:
+            best, best_lit = "0123456789:"[index], len(lit)
+    return best
+
+
+# --- the game -------------------------------------------------------------------
+
+def reset_settings(values):
+    run("wine", "reg", "delete", SETTINGS_KEY, "/f", check=False)
+    for name, (kind, data) in values.items():
+        run("wine", "reg", "add", SETTINGS_KEY, "/v", name, "/t", kind, "/d", str(data), "/f")
+
+
+def window_probe(dist, *args):
+    probe = os.path.join(dist, "..", "..", "build", "win64", "tests", "win", "window_probe.exe")
+    return run("wine", probe, *args, check=False)
+
+
+class Game:
+    def __init__(self, dist, skin_folder=None, settings=None, wait_window=True):
+        self.dist = dist
+        values = dict(settings or {})
+        if skin_folder is not None:
+            values["Skin"] = ("REG_SZ", wine_path(skin_folder))
+        reset_settings(values)
+        run("xdotool", "mousemove", "1", "1")
+        self.process = subprocess.Popen(["wine", "./Quorbix.exe"], cwd=dist, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.window = None
+        if wait_window:
+            self.window = self.wait_for_window(TITLE)
+            # The window is made 50 x 50 and sized by its own creation: wait
+            # until the field's first paint is done.
+            time.sleep(1.5)
+            self.refresh_geometry()
+
+    def wait_for_window(self, name, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = run("xdotool", "search", "--name", f"^{name}$", check=False).stdout.split()
+            if found:
+                return found[0]
+            if self.process.poll() is not None:
+                raise RuntimeError(f"the game ended with {self.process.returncode} before {name!r} appeared")
+            time.sleep(0.2)
+        raise RuntimeError(f"no window {name!r}")
+
+    def exists(self, name):
+        return bool(run("xdotool", "search", "--name", f"^{name}$", check=False).stdout.split())
+
+    def refresh_geometry(self):
+        out = run("xdotool", "getwindowgeometry", "--shell", self.window).stdout
+        values = dict(line.split("=") for line in out.split())
+        self.x, self.y = int(values["X"]), int(values["Y"])
+        self.w, self.h = int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def click(self, x, y, button=1):
+        run("xdotool", "mousemove", str(self.x + x), str(self.y + y), "click", str(button))
+
+    def park_pointer(self):
+        run("xdotool", "mousemove", "1", "1")
+
+    def key(self, name):
+        run("xdotool", "windowfocus", "--sync", self.window)
+        run("xdotool", "key", name)
+
+    def wait_exit(self, timeout=30):
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
