@@ -533,8 +533,10 @@ std::vector<SkinFile> BuildDefaultSkin() {
   for (int i = 0; i < kPictureCount; ++i) files.push_back({FileName(kPictureNames[i]), EncodeBmp(pictures[i])});
   files.push_back({"font.bin", EncodeFont(kFont)});
   files.push_back({"model.bin", EncodeModel(BuildMineModel())});
-  // music.xm belongs in the skin as well; it comes from the tune generator
-  // built on the XM writer, which appends its own SkinFile here.
+  // music.xm, the skin's default tune, belongs here as the last file. It is
+  // made by the tune generator on top of the XM writer; once that exists,
+  // add files.push_back({"music.xm", <the module's bytes>}) at this point and
+  // the committed-skin test checks it like every other file.
   return files;
 }
 
