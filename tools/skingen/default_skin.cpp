@@ -191,16 +191,16 @@ constexpr Segment kColonDots[2] = {{4, 4, 2, 2}, {4, 8, 2, 2}};
 
 // ---------------------------------------------------------------- painters
 
-int W(uint32_t size) { return static_cast<int>(size); }
+int Size(uint32_t pixels) { return static_cast<int>(pixels); }
 
 void PaintCovered(Image& sheet, int x, Rgb base, Rgb light, Rgb shadow) {
-  const int w = W(kMetrics.cellWidth), h = W(kMetrics.cellHeight);
+  const int w = Size(kMetrics.cellWidth), h = Size(kMetrics.cellHeight);
   FillRect(sheet, x, 0, w, h, base);
   Bevel(sheet, x, 0, w, h, light, shadow, 2);
 }
 
 void PaintOpen(Image& sheet, int x) {
-  const int w = W(kMetrics.cellWidth), h = W(kMetrics.cellHeight);
+  const int w = Size(kMetrics.cellWidth), h = Size(kMetrics.cellHeight);
   FillRect(sheet, x, 0, w, h, kOpen);
   // A grid line on the top and left of every cell draws the whole grid.
   FillRect(sheet, x, 0, w, 1, kOpenGrid);
@@ -227,8 +227,8 @@ void PaintMine(Image& sheet, int x) {
 }
 
 Image PaintCells() {
-  const int w = W(kMetrics.cellWidth);
-  Image sheet = MakeImage(kCellColumns * w, W(kMetrics.cellHeight), kOpen);
+  const int w = Size(kMetrics.cellWidth);
+  Image sheet = MakeImage(kCellColumns * w, Size(kMetrics.cellHeight), kOpen);
   PaintCovered(sheet, 0 * w, kCovered, kCoveredLight, kCoveredShadow);
   PaintCovered(sheet, 1 * w, kHover, kHoverLight, kHoverShadow);
   PaintCovered(sheet, 2 * w, kCovered, kCoveredLight, kCoveredShadow);
@@ -275,7 +275,7 @@ void PaintButtonGlyph(Image& sheet, int x, int y, int kind, int o) {
 }
 
 Image PaintButtons() {
-  const int w = W(kMetrics.buttonWidth), h = W(kMetrics.buttonHeight);
+  const int w = Size(kMetrics.buttonWidth), h = Size(kMetrics.buttonHeight);
   Image sheet = MakeImage(4 * w, 3 * h, kOutline);
   for (int kind = 1; kind <= 4; ++kind)
     for (int row = 1; row <= 3; ++row) {
@@ -313,7 +313,7 @@ Rgb BottomEdge(int y, int height) {
 }
 
 Image PaintEdges() {
-  const int w = W(kMetrics.edgeWidth), h = W(kMetrics.edgeHeight);
+  const int w = Size(kMetrics.edgeWidth), h = Size(kMetrics.edgeHeight);
   static_assert(kMetrics.edgeWidth == 8, "LeftEdge and RightEdge give the colours of 8 columns");
   Image sheet = MakeImage(5 * w, h, kFrameBase);
   for (int y = 0; y < h; ++y)
@@ -345,7 +345,7 @@ void PaintRivet(Image& image, double cx, double cy) {
 // One row of the title band: a vertical gradient with a lit top row and a
 // dark bottom row.
 Rgb TitleRow(int y) {
-  const int h = W(kMetrics.titleHeight);
+  const int h = Size(kMetrics.titleHeight);
   if (y == 0) return kTitleHighlight;
   if (y == h - 1) return kOutline;
   return Mix(kTitleTop, kTitleBottom, static_cast<double>(y - 1) / (h - 3));
@@ -354,7 +354,7 @@ Rgb TitleRow(int y) {
 // The title band with a faint diagonal hatch every 8 pixels; the tile is a
 // multiple of 8 wide, so the hatch runs on across tiles without a seam.
 void PaintTitleBand(Image& image, int x0, int y0, int width) {
-  const int h = W(kMetrics.titleHeight);
+  const int h = Size(kMetrics.titleHeight);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < width; ++x) {
       Rgb color = TitleRow(y);
@@ -365,14 +365,14 @@ void PaintTitleBand(Image& image, int x0, int y0, int width) {
 
 Image PaintTitleTile() {
   static_assert(kMetrics.titleTileWidth % 8 == 0, "the hatch repeats every 8 pixels");
-  Image tile = MakeImage(W(kMetrics.titleTileWidth), W(kMetrics.titleHeight), kFrameBase);
+  Image tile = MakeImage(Size(kMetrics.titleTileWidth), Size(kMetrics.titleHeight), kFrameBase);
   PaintTitleBand(tile, 0, 0, tile.width);
   return tile;
 }
 
 Image PaintOrnaments() {
-  const int h = W(kMetrics.ornamentHeight);
-  const int cw = W(kMetrics.cornerOrnamentWidth), tw = W(kMetrics.topOrnamentWidth);
+  const int h = Size(kMetrics.ornamentHeight);
+  const int cw = Size(kMetrics.cornerOrnamentWidth), tw = Size(kMetrics.topOrnamentWidth);
   Image sheet = MakeImage(std::max(cw, tw), 2 * h, kFrameBase);
 
   // Bottom right: a plate over the corner with a rivet and a grip of three
@@ -407,7 +407,7 @@ int GlyphIndex(char c) {
 // The logo: an orb and the word on the title band. Over the frames a shine
 // sweeps across the letters and the orb's highlight goes once round it.
 Image PaintLogo() {
-  const int w = W(kMetrics.logoWidth), h = W(kMetrics.logoHeight), frames = W(kMetrics.logoFrames);
+  const int w = Size(kMetrics.logoWidth), h = Size(kMetrics.logoHeight), frames = Size(kMetrics.logoFrames);
   Image sheet = MakeImage(w, h * frames, kFrameBase);
   for (int frame = 0; frame < frames; ++frame) {
     Image logo = MakeImage(w, h, kFrameBase);
@@ -450,7 +450,7 @@ Image PaintLogo() {
 // mask below. Lit segments and their outline show; everywhere else the mask
 // is white and the image black, so the frame underneath stays.
 Image PaintDigits() {
-  const int w = W(kMetrics.digitWidth), h = W(kMetrics.digitHeight);
+  const int w = Size(kMetrics.digitWidth), h = Size(kMetrics.digitHeight);
   Image sheet = MakeImage(kDigitPieces * w, 2 * h, kBlack);
   for (int piece = 0; piece < kDigitPieces; ++piece) {
     Image lit = MakeImage(w, h, kBlack);
