@@ -1,0 +1,25 @@
+# Runs the generator into a fresh folder and compares every file it writes
+# with the committed skin, byte for byte.
+file(REMOVE_RECURSE "${OUTPUT}")
+execute_process(COMMAND "${GENERATOR}" "${OUTPUT}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "skingen failed: ${result}")
+endif()
+file(GLOB generated RELATIVE "${OUTPUT}" "${OUTPUT}/*")
+list(LENGTH generated count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "skingen wrote nothing")
+endif()
+set(stale "")
+foreach(name IN LISTS generated)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUTPUT}/${name}" "${COMMITTED}/${name}"
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    list(APPEND stale "${name}")
+  endif()
+endforeach()
+if(stale)
+  message(FATAL_ERROR "committed skin differs from the generator's output in: ${stale}\n"
+                      "regenerate with: build/native/tools/skingen/skingen assets/skins/default")
+endif()
+message(STATUS "${count} files match: ${generated}")
