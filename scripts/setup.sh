@@ -10,7 +10,7 @@ packages=(
   wine wine64
   xvfb xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
-  file
+  file python3
 )
 
 missing=()

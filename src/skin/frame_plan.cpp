@@ -57,7 +57,10 @@ void PlanFrameCopies(const SkinMetrics& skin, const FrameLayout& layout, BlockCo
       {0, eh, w, static_cast<int32_t>(skin.titleHeight)},
       {lw + tow, 0, newGame - lw - tow, eh},
       {newGame + bw, 0, w - 3 * bw - newGame - bw, eh},
-      {lw, 0, tow, eh},
+      // The top ornament's strip, widened to the window's left edge: no other
+      // copy reaches the logo's top rows right of the field's left edge,
+      // and no button sits there.
+      {0, 0, lw + tow, eh},
   };
   std::memcpy(copies, plan, sizeof plan);
 }

@@ -5,7 +5,7 @@ import shutil
 import sys
 import time
 
-from gamelib import Game, Screen, Skin, layout, read_digit, window_probe
+from gamelib import Game, Screen, Skin, layout, read_digit, run, wait_for, window_probe
 
 BEGINNER = {"Field": ("REG_DWORD", 2000), "Width": ("REG_SZ", "9"), "Height": ("REG_SZ", "9"),
             "Mines": ("REG_SZ", "10")}
@@ -58,25 +58,35 @@ class Fixture:
         w = self.skin.m["digitWidth"]
         return self.text(screen, game, self.place["counterRight"] - digits * w, digits)
 
-    def settle(self, game):
+    def settle(self, game, until=None):
+        """Parks the pointer and returns a screenshot once until(screen) holds
+        (the game may need a moment, a new field most of all)."""
         game.park_pointer()
-        time.sleep(0.6)
-        return Screen()
+        time.sleep(0.3)
+        if until is None:
+            return Screen()
+        shots = []
+
+        def taken():
+            shots.append(Screen())
+            return until(shots[-1])
+
+        wait_for(taken)
+        return shots[-1]
 
 
 def test_frame(f):
     game = f.start()
     try:
-        screen = f.settle(game)
+        screen = f.settle(game, lambda s: f.cell_look(s, game, 8, 8) == 1)
         check((game.w, game.h) == (f.place["width"], f.place["height"]),
               f"window {game.w}x{game.h}, expected {f.place['width']}x{f.place['height']}")
         check((game.x, game.y) == ((screen.width - game.w) // 2, (screen.height - game.h) // 2),
               f"window at {game.x},{game.y}, not centred")
         m = f.skin.m
-        bottom = f.place["fieldTop"] + f.place["fieldHeight"]
         # Pieces that nothing later paints over.
-        check(screen.region(game.x, game.y + bottom, m["edgeWidth"], m["edgeHeight"]) ==
-              f.skin.piece(2, 2, 1, m["edgeWidth"], m["edgeHeight"]), "bottom-left corner")
+        check(screen.region(game.x, game.y + m["titleHeight"], m["edgeWidth"], m["edgeHeight"]) ==
+              f.skin.piece(2, 1, 1, m["edgeWidth"], m["edgeHeight"]), "left edge")
         ornament = f.skin.piece(3, 1, 1, m["cornerOrnamentWidth"], m["ornamentHeight"])
         check(screen.region(game.x + game.w - m["cornerOrnamentWidth"], game.y + game.h - m["ornamentHeight"],
                             m["cornerOrnamentWidth"], m["ornamentHeight"]) == ornament, "bottom-right ornament")
@@ -99,18 +109,18 @@ def test_play(f):
     game = f.start()
     try:
         f.click_cell(game, 4, 4)
-        screen = f.settle(game)
+        screen = f.settle(game, lambda s: f.cell_look(s, game, 4, 4) not in (1, 2))
         check(not game.exists("BOOM"), "the first click lost")
         look = f.cell_look(screen, game, 4, 4)
         check(look is not None and 4 <= look <= 12, f"first cell shows {look}")
         # A covered cell to flag.
         target = next((r, c) for r in range(9) for c in range(9) if f.cell_look(screen, game, r, c) == 1)
         f.click_cell(game, *target, button=3)
-        screen = f.settle(game)
+        screen = f.settle(game, lambda s: f.cell_look(s, game, *target) == 3)
         check(f.cell_look(screen, game, *target) == 3, "right click sets no flag")
-        check(f.counter(screen, game) == "09" or f.counter(screen, game).endswith("9"), "counter did not drop")
+        check(f.counter(screen, game).endswith("9"), f"counter shows {f.counter(screen, game)}")
         f.click_cell(game, *target, button=3)
-        screen = f.settle(game)
+        screen = f.settle(game, lambda s: f.cell_look(s, game, *target) == 1)
         check(f.cell_look(screen, game, *target) == 1, "second right click keeps the flag")
         check(f.counter(screen, game) == "10", "counter did not rise again")
         time.sleep(2.2)
@@ -118,17 +128,17 @@ def test_play(f):
         check(f.clock(screen, game) not in ("00:00", "00:01"), f"clock shows {f.clock(screen, game)}")
         # F2: a new field, every cell covered, the clock back at 0.
         game.key("F2")
-        screen = f.settle(game)
+        screen = f.settle(game, lambda s: f.cell_look(s, game, 4, 4) == 1)
         check(f.cell_look(screen, game, 4, 4) == 1, "F2 made no new field")
         check(f.clock(screen, game) == "00:00", "clock not reset by F2")
         # The new-game button does the same.
         f.click_cell(game, 0, 0)
+        f.settle(game, lambda s: f.cell_look(s, game, 0, 0) not in (1, 2))
         game.click(f.place["newGameLeft"] + f.skin.m["buttonWidth"] // 2, f.skin.m["buttonHeight"] // 2)
-        screen = f.settle(game)
+        screen = f.settle(game, lambda s: f.cell_look(s, game, 0, 0) == 1)
         check(f.cell_look(screen, game, 0, 0) == 1, "the new-game button made no new field")
         # Drag by the frame (the logo is frame, not a button).
         before = (game.x, game.y)
-        from gamelib import run
         run("xdotool", "mousemove", str(game.x + 5), str(game.y + 5), "mousedown", "1")
         run("xdotool", "mousemove_relative", "--", "40", "30")
         time.sleep(0.2)
@@ -139,6 +149,40 @@ def test_play(f):
         # The close button ends the game with exit code 0.
         m = f.skin.m
         game.click(game.w - m["buttonWidth"] // 2, m["buttonHeight"] // 2)
+        check(game.wait_exit() == 0, "exit code after the close button")
+    finally:
+        game.stop()
+
+
+def test_flood(f):
+    # No mines: the first click floods the whole field through posted clicks,
+    # and every cell must redraw itself while the pointer rests elsewhere.
+    game = f.start(settings=dict(BEGINNER, Mines=("REG_SZ", "0")))
+    try:
+        f.click_cell(game, 0, 0)
+        game.park_pointer()
+        wait_for(lambda: game.exists("Congratulations!"), timeout=20)
+        check(game.exists("Congratulations!"), "no win message")
+        # While the box is open, the cells it does not hide must already show
+        # their uncovered look: they were redrawn by the flood itself.
+        box = run("xdotool", "search", "--name", "^Congratulations!$").stdout.split()[0]
+        values = dict(v.split("=") for v in run("xdotool", "getwindowgeometry", "--shell", box).stdout.split())
+        bx, by, bw, bh = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        m = f.skin.m
+
+        def visible(r, c):
+            x, y = f.cell_at(game, r, c)
+            x, y = game.x + x, game.y + y
+            return x + m["cellWidth"] <= bx or x >= bx + bw or y + m["cellHeight"] <= by or y >= by + bh
+
+        shown = [(r, c) for r in range(9) for c in range(9) if visible(r, c)]
+        check(len(shown) >= 9, "the win message hides the whole field")
+        screen = f.settle(game, lambda s: all(f.cell_look(s, game, r, c) == 4 for r, c in shown))
+        looks = {(r, c): f.cell_look(screen, game, r, c) for r, c in shown}
+        check(all(look == 4 for look in looks.values()), f"cells after the flood: {looks}")
+        window_probe(f.dist, "close", "Congratulations!")
+        wait_for(lambda: not game.exists("Congratulations!"))
+        game.click(game.w - f.skin.m["buttonWidth"] // 2, f.skin.m["buttonHeight"] // 2)
         check(game.wait_exit() == 0, "exit code after the close button")
     finally:
         game.stop()

@@ -114,6 +114,16 @@ class Screen:
         return [[self.pixel(x + i, y + j) for i in range(w)] for j in range(h)]
 
 
+def wait_for(condition, timeout=8.0, step=0.25):
+    """Polls until condition() gives a true value; returns the last value."""
+    deadline = time.time() + timeout
+    while True:
+        value = condition()
+        if value or time.time() > deadline:
+            return value
+        time.sleep(step)
+
+
 def read_digit(screen, x, y, skin):
     """The digit or colon shown by a masked piece at (x, y), or '?'."""
     w, h = skin.m["digitWidth"], skin.m["digitHeight"]
@@ -178,7 +188,11 @@ class Game:
         self.w, self.h = int(values["WIDTH"]), int(values["HEIGHT"])
 
     def click(self, x, y, button=1):
-        run("xdotool", "mousemove", str(self.x + x), str(self.y + y), "click", str(button))
+        # Rest on the target first, as a player does: the cell redraws
+        # itself on arrival and the click comes after.
+        run("xdotool", "mousemove", str(self.x + x), str(self.y + y))
+        time.sleep(0.15)
+        run("xdotool", "click", str(button))
 
     def park_pointer(self):
         run("xdotool", "mousemove", "1", "1")

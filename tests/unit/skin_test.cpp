@@ -192,7 +192,7 @@ TEST(FramePlan, PiecesStripsAndCopiesForTheExampleSkin) {
   BlockCopy copies[FrameCopyCount];
   PlanFrameCopies(skin, layout, copies);
   const int32_t expected[FrameCopyCount][4] = {{0, 0, 8, 184},  {0, 176, 161, 8}, {152, 16, 9, 168}, {0, 8, 161, 24},
-                                               {70, 0, 13, 8},  {99, 0, 14, 8},   {60, 0, 10, 8}};
+                                               {70, 0, 13, 8},  {99, 0, 14, 8},   {0, 0, 70, 8}};
   for (int i = 0; i < FrameCopyCount; ++i) {
     EXPECT_EQ((std::vector<int32_t>{copies[i].x, copies[i].y, copies[i].width, copies[i].height}),
               std::vector<int32_t>(expected[i], expected[i] + 4))
