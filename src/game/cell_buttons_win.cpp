@@ -1,5 +1,7 @@
 #include "game/cell_buttons_win.hpp"
 
+#include <vector>
+
 #include "app/app_state.hpp"
 #include "app/fatal_error.hpp"
 #include "game/field.hpp"
@@ -11,8 +13,18 @@ namespace {
 TRACKMOUSEEVENT TrackRequest;
 WNDPROC buttonClassProc;
 
-void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row) {
-  DrawSprite(static_cast<HWND>(cell->window), sheet, 0, 0, cell->width, cell->height, column, row, nullptr, nullptr,
+// Field cells with a redraw already queued. A cell meets many messages while
+// a click passes through it (focus, capture, state); one queued redraw
+// serves them all, and a flood over a large field stays fast.
+std::vector<uint8_t> redrawQueued;
+
+uint8_t* RedrawQueuedFlag(const Cell* cell) {
+  const size_t slot = static_cast<size_t>(cell->id - FirstCellId);
+  return slot < redrawQueued.size() ? &redrawQueued[slot] : nullptr;
+}
+
+void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, HDC target = nullptr) {
+  DrawSprite(static_cast<HWND>(cell->window), sheet, 0, 0, cell->width, cell->height, column, row, target, nullptr,
              0, 0);
 }
 
@@ -40,6 +52,7 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
       break;
     }
     case WM_MOUSELEAVE: {
+      if (uint8_t* queued = RedrawQueuedFlag(cell)) *queued = 0;
       cell->pressed = 0;
       const int32_t look = cell->uncovered ? cell->spriteColumn : cell->flagged ? FlagLook : CoveredLook;
       DrawCellLook(cell, SkinImages[CellsSheet], look, 1);
@@ -120,10 +133,10 @@ bool PointerIsOver(HWND window) {
 bool refreshing = false;
 
 // The look a button shows right now, for a repaint the system asks for.
-void PaintCurrentLook(const Cell* cell) {
+void PaintCurrentLook(const Cell* cell, HDC target) {
   const bool over = PointerIsOver(static_cast<HWND>(cell->window));
   if (cell->kind == ControlButton) {
-    DrawCellLook(cell, SkinImages[ButtonsSheet], cell->spriteColumn, over ? (cell->pressed == 1 ? 3 : 2) : 1);
+    DrawCellLook(cell, SkinImages[ButtonsSheet], cell->spriteColumn, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
     return;
   }
   const int32_t look = cell->uncovered            ? cell->spriteColumn
@@ -131,7 +144,7 @@ void PaintCurrentLook(const Cell* cell) {
                        : cell->flagged            ? FlagLook
                        : over                     ? HoverLook
                                                   : CoveredLook;
-  DrawCellLook(cell, SkinImages[CellsSheet], look, 1);
+  DrawCellLook(cell, SkinImages[CellsSheet], look, 1, target);
 }
 
 void DestroyButtonWindow(Cell* cell) {
@@ -155,6 +168,7 @@ void NewField(HWND main) {
   if (cellTable.slots != nullptr) DestroyField();
   ResetFieldState();
   OpenFieldStorage();
+  redrawQueued.assign(static_cast<size_t>(gameState.fieldRows * gameState.fieldColumns), 0);
 
   int32_t id = FirstCellId;
   int32_t y = frameLayout.fieldTop;
@@ -215,16 +229,22 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
   Cell* cell = FindCellByWindow(window);
   if (cell == nullptr) FatalError(14);
   // A repaint the system asks for (an exposed window, or the button class
-  // repainting itself after a state change) would otherwise leave the
-  // class's plain face over the skin, since the class knows nothing of it:
-  // nothing is erased, and the button's look goes on top of what the class
-  // painted.
+  // marking itself for repaint after a state change) shows the button's
+  // current look. The class's own painting knows nothing of the skin and
+  // would only cover the look with its plain face, so it is not asked.
   if (message == WM_ERASEBKGND) return 1;
   if (message == WM_PAINT) {
-    const LRESULT result = CallWindowProcA(buttonClassProc, window, message, wParam, lParam);
-    PaintCurrentLook(cell);
-    return result;
+    PAINTSTRUCT paint;
+    HDC target = BeginPaint(window, &paint);
+    PaintCurrentLook(cell, target);
+    EndPaint(window, &paint);
+    return 0;
   }
+  // A click on a cell that is already uncovered ends in an uncover request
+  // that changes nothing. A flood posts many such clicks (a cell is clicked
+  // by each of its empty neighbours); dropping them here spares the button
+  // machinery (focus, capture, state, repaint) that each would run.
+  if (message == BM_CLICK && cell->kind == FieldCell && cell->uncovered == 1) return 0;
   if (cell->kind == FieldCell) {
     HandleFieldCell(cell, message, wParam);
   } else {
@@ -253,7 +273,11 @@ void RefreshCell(Cell* cell) {
   // leave message at once, which redraws the cell; Wine posts nothing then,
   // so in that case the leave message is posted here, as Windows would.
   if (!PointerIsOver(window)) {
-    PostMessageA(window, WM_MOUSELEAVE, 0, 0);
+    uint8_t* queued = RedrawQueuedFlag(cell);
+    if (queued == nullptr || *queued == 0) {
+      if (queued != nullptr) *queued = 1;
+      PostMessageA(window, WM_MOUSELEAVE, 0, 0);
+    }
   } else {
     TrackRequest.hwndTrack = window;
     TrackMouseEvent(&TrackRequest);
