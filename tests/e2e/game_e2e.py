@@ -87,6 +87,20 @@ def test_frame(f):
         # Pieces that nothing later paints over.
         check(screen.region(game.x, game.y + m["titleHeight"], m["edgeWidth"], m["edgeHeight"]) ==
               f.skin.piece(2, 1, 1, m["edgeWidth"], m["edgeHeight"]), "left edge")
+        # The right edge below the title band, on its own tile grid.
+        ew, eh = m["edgeWidth"], m["edgeHeight"]
+        right_top = m["buttonHeight"] + -(-(m["titleHeight"] - m["buttonHeight"]) // eh) * eh
+        check(screen.region(game.x + game.w - ew, game.y + right_top, ew, eh) == f.skin.piece(2, 5, 1, ew, eh),
+              "right edge")
+        # The title band: a whole tile right of the top ornament, below the buttons' row.
+        tw, th = m["titleTileWidth"], m["titleHeight"]
+        tile_left = ew + -(-(m["logoWidth"] + m["topOrnamentWidth"] - ew) // tw) * tw
+        below = m["buttonHeight"]
+        check(screen.region(game.x + tile_left, game.y + below, tw, th - below) ==
+              f.skin.piece(5, 1, 1, tw, th)[below:], "title band")
+        top = f.skin.piece(3, 1, 2, m["topOrnamentWidth"], m["ornamentHeight"])
+        check(screen.region(game.x + m["logoWidth"], game.y, m["topOrnamentWidth"], m["ornamentHeight"]) == top,
+              "top ornament")
         ornament = f.skin.piece(3, 1, 1, m["cornerOrnamentWidth"], m["ornamentHeight"])
         check(screen.region(game.x + game.w - m["cornerOrnamentWidth"], game.y + game.h - m["ornamentHeight"],
                             m["cornerOrnamentWidth"], m["ornamentHeight"]) == ornament, "bottom-right ornament")
