@@ -54,6 +54,7 @@ void HandleCommand(HWND window, WPARAM command) {
     case MinimizeButtonId: ShowWindow(window, SW_MINIMIZE); return;
     case CloseButtonId: PostMessageA(window, WM_CLOSE, 0, 0); return;
     case NewGameButtonId: NewField(window); return;
+    case 10001: OpenOptionsDialog(window); return;
     case 10003: ChooseFile(window, "Select skin..", "skin.dat", -1, nullptr); return;
     default: break;
   }
@@ -62,6 +63,7 @@ void HandleCommand(HWND window, WPARAM command) {
 
 void HandleHotKey(HWND window, WPARAM id) {
   if (id == HotKeyNewField) NewField(window);
+  if (id == HotKeyOptions && optionsOpen == 0) OpenOptionsDialog(window);
 }
 
 void CreateMainWindowContents(HWND window) {

@@ -6,6 +6,7 @@
 #include "game/cell_buttons_win.hpp"
 #include "game/game_platform.hpp"
 #include "game/game_state.hpp"
+#include "settings/settings_win.hpp"
 
 namespace {
 
@@ -40,6 +41,7 @@ void DestroyFieldHeap(void* heap) {
 void InstallWin32GamePlatform() {
   gamePlatform.postClick = PostButtonClick;
   gamePlatform.refreshCell = RefreshCell;
+  gamePlatform.recordHighScore = RecordHighScore;
   gamePlatform.showMessage = ShowGameMessage;
   gamePlatform.tickCount = SystemTickCount;
   gamePlatform.createHeap = CreateFieldHeap;

@@ -1,14 +1,20 @@
 #include "settings/settings_win.hpp"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <commdlg.h>
 
 #include "app/app_state.hpp"
 #include "app/fatal_error.hpp"
 #include "app/text.hpp"
+#include "game/cell_buttons_win.hpp"
 #include "game/game_state.hpp"
+#include "settings/field_settings.hpp"
+#include "settings/high_scores.hpp"
 #include "settings/settings.hpp"
+#include "skin/skin_win.hpp"
 
 int32_t fieldPreset = BeginnerPreset;
 char SkinFolder[SkinFolderSize] = "";
@@ -124,4 +130,180 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, int32_t mo
 DWORD WINAPI StartupChooserThread(LPVOID) {
   ChooseFile(nullptr, nullptr, nullptr, 0, nullptr);
   return 0;
+}
+
+int32_t optionsOpen = 0;
+char PlayerName[255] = "";
+
+namespace {
+
+constexpr int WidthBox = 2005;
+constexpr int HeightBox = 2006;
+constexpr int MinesBox = 2007;
+constexpr int NameBox = 77;
+constexpr int NameOkButton = 78;
+
+void EnableSizeBoxes(HWND dialog, BOOL enable) {
+  for (int box : {WidthBox, HeightBox, MinesBox}) EnableWindow(GetDlgItem(dialog, box), enable);
+}
+
+uint32_t BoxNumber(HWND dialog, int box) {
+  BOOL ok = FALSE;
+  const UINT value = GetDlgItemInt(dialog, box, &ok, FALSE);
+  return ok ? value : 0;
+}
+
+// Width and Height keep the text of their boxes, as typed ("007" stays).
+void WriteBoxText(HKEY key, const char* name, HWND dialog, int box) {
+  char text[255] = "";
+  GetDlgItemTextA(dialog, box, text, sizeof text);
+  WriteText(key, name, text);
+}
+
+struct RegistryScores final : ScoreStore {
+  HKEY key;
+  explicit RegistryScores(HKEY k) : key(k) {}
+  bool Read(const std::string& name, std::vector<uint8_t>& bytes) override {
+    bytes.assign(ScoreValueLimit, 0);
+    DWORD size = static_cast<DWORD>(bytes.size());
+    if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, bytes.data(), &size) != ERROR_SUCCESS) return false;
+    bytes.resize(size);
+    return true;
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) override {
+    WriteBytes(key, name.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()));
+  }
+};
+
+std::string AskPlayerName() {
+  DialogBoxParamA(instanceHandle, MAKEINTRESOURCEA(103), mainWindow, NameDialogProc, 0);
+  return PlayerName;
+}
+
+// Floor of half a signed number: the name dialog centres on small windows too.
+int FloorHalf(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
+
+bool fillingOptions = false;
+
+}  // namespace
+
+void OpenOptionsDialog(HWND owner) {
+  DialogBoxParamA(instanceHandle, MAKEINTRESOURCEA(102), owner, OptionsDialogProc, 0);
+}
+
+void FillOptionsDialog(HWND dialog) {
+  if (IsWindowEnabled(GetDlgItem(dialog, WidthBox))) EnableSizeBoxes(dialog, FALSE);
+  SetDlgItemInt(dialog, WidthBox, static_cast<UINT>(gameState.columns), FALSE);
+  SetDlgItemInt(dialog, HeightBox, static_cast<UINT>(gameState.rows), FALSE);
+  SetDlgItemInt(dialog, MinesBox, static_cast<UINT>(gameState.mines), FALSE);
+  // The click comes back here through its notification; the inner call must
+  // not click again.
+  if (fillingOptions) return;
+  fillingOptions = true;
+  SendDlgItemMessageA(dialog, fieldPreset, BM_CLICK, 0, 0);
+  fillingOptions = false;
+}
+
+void SaveSettings(HWND dialog) {
+  HKEY key = OpenSettingsKey();
+  WriteBytes(key, "Field", &fieldPreset, sizeof fieldPreset);
+  const SavedField saved =
+      ClampDialogField(BoxNumber(dialog, WidthBox), BoxNumber(dialog, HeightBox), BoxNumber(dialog, MinesBox));
+  if (saved.widthChanged) SetDlgItemInt(dialog, WidthBox, saved.widthShown, FALSE);
+  if (saved.heightChanged) SetDlgItemInt(dialog, HeightBox, saved.heightShown, FALSE);
+  gameState.columns = saved.field.columns;
+  gameState.rows = saved.field.rows;
+  gameState.mines = saved.field.mines;
+  WriteBoxText(key, "Width", dialog, WidthBox);
+  WriteBoxText(key, "Height", dialog, HeightBox);
+  char mines[FormatDecimalSize];
+  FormatDecimal(gameState.mines, mines);
+  WriteText(key, "Mines", mines);
+  WriteText(key, "Skin", SkinFolder);
+  RegCloseKey(key);
+}
+
+INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      optionsOpen += 1;
+      LoadSettings();
+      FillOptionsDialog(dialog);
+      return TRUE;
+    case WM_COMMAND: {
+      FieldChoice preset;
+      if (wParam >= BeginnerPreset && wParam <= ExtraPreset && PresetField(static_cast<int32_t>(wParam), preset)) {
+        gameState.columns = preset.columns;
+        gameState.rows = preset.rows;
+        gameState.mines = preset.mines;
+        fieldPreset = static_cast<int32_t>(wParam);
+        FillOptionsDialog(dialog);
+      } else if (wParam == CustomPreset) {
+        fieldPreset = CustomPreset;
+        EnableSizeBoxes(dialog, TRUE);
+      }
+      return TRUE;
+    }
+    case WM_CLOSE:
+      optionsOpen -= 1;
+      SaveSettings(dialog);
+      if (gameState.rows != gameState.fieldRows || gameState.columns != gameState.fieldColumns ||
+          gameState.mines != gameState.fieldMines) {
+        if (gameState.phase == Over ||
+            MessageBoxA(dialog, "Do you want to restart game now?", "Field changed..", MB_YESNO | MB_ICONINFORMATION) ==
+                IDYES) {
+          NewField(mainWindow);
+        }
+      }
+      EndDialog(dialog, 0);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void RecordHighScore() {
+  HKEY key = OpenSettingsKey();
+  RegistryScores scores(key);
+  RecordScore(scores, fieldPreset, static_cast<uint32_t>(gameState.seconds.load()), AskPlayerName);
+  RegCloseKey(key);
+}
+
+INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      RECT main;
+      GetWindowRect(mainWindow, &main);
+      MoveWindow(dialog, main.left + FloorHalf(frameLayout.windowWidth - 223),
+                 main.top + FloorHalf(frameLayout.windowHeight - 97), 223, 97, TRUE);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (wParam == NameOkButton) {
+        GetDlgItemTextA(dialog, NameBox, PlayerName, sizeof PlayerName);
+        if (PlayerName[0] == '\0') {
+          std::strcpy(PlayerName, "Anonim");
+          PostMessageA(dialog, WM_CLOSE, 0, 0);
+        } else if (std::strlen(PlayerName) > MaxPlayerNameLength) {
+          MessageBoxA(dialog, "Name is too long!", "Error", MB_ICONINFORMATION);
+        } else {
+          PostMessageA(dialog, WM_CLOSE, 0, 0);
+        }
+      }
+      return TRUE;
+    case WM_CLOSE:
+      EndDialog(dialog, 0);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+char* BuildHighScoreTable() {
+  HKEY key = OpenSettingsKey();
+  RegistryScores scores(key);
+  char* table = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, HighScoreTableSize));
+  if (table != nullptr) BuildHighScoreLines(scores, table);
+  RegCloseKey(key);
+  return table;
 }

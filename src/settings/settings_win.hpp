@@ -17,3 +17,17 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, int32_t mo
 // The thread routine of the start-up chooser: a skin chooser with no owner
 // and no mode, which stores nothing.
 DWORD WINAPI StartupChooserThread(LPVOID);
+
+// The Options dialog (resource 102) and what it needs.
+extern int32_t optionsOpen;
+void OpenOptionsDialog(HWND owner);
+INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void FillOptionsDialog(HWND dialog);
+void SaveSettings(HWND dialog);
+
+// High scores: the name dialog (resource 103) and the table text.
+extern char PlayerName[255];
+void RecordHighScore();
+INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The nine table lines in a block of the process heap; the caller frees it.
+char* BuildHighScoreTable();

@@ -1,0 +1,117 @@
+#include "settings/high_scores.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "settings/settings.hpp"
+
+namespace {
+
+const char* const Prefixes[3] = {"bHS", "iHS", "eHS"};
+
+std::string ValueName(const char* prefix, int32_t place) { return prefix + std::string(1, static_cast<char>('0' + place)); }
+
+bool ReadEntry(ScoreStore& store, const char* prefix, int32_t place, ScoreEntry& entry) {
+  std::vector<uint8_t> bytes;
+  return store.Read(ValueName(prefix, place), bytes) && DecodeScoreEntry(bytes, entry);
+}
+
+}  // namespace
+
+const char* ScorePrefix(int32_t preset) {
+  switch (preset) {
+    case BeginnerPreset: return Prefixes[0];
+    case IntermediatePreset: return Prefixes[1];
+    case ExpertPreset: return Prefixes[2];
+    default: return nullptr;
+  }
+}
+
+std::vector<uint8_t> EncodeScoreEntry(const std::string& name, uint32_t seconds) {
+  std::vector<uint8_t> bytes(name.begin(), name.end());
+  bytes.push_back(0);
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(seconds >> (8 * i)));
+  return bytes;
+}
+
+bool DecodeScoreEntry(const std::vector<uint8_t>& bytes, ScoreEntry& entry) {
+  if (bytes.size() > ScoreValueLimit) return false;
+  const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+  // The time is the four bytes after the name's zero byte.
+  if (zero == bytes.end() || bytes.end() - zero < 5) return false;
+  entry.name.assign(bytes.begin(), zero);
+  const uint8_t* time = &*zero + 1;
+  entry.seconds = static_cast<uint32_t>(time[0]) | static_cast<uint32_t>(time[1]) << 8 |
+                  static_cast<uint32_t>(time[2]) << 16 | static_cast<uint32_t>(time[3]) << 24;
+  return true;
+}
+
+void EnsureDefaultScores(ScoreStore& store) {
+  for (int32_t place = 0; place < 3; ++place) {
+    ScoreEntry entry;
+    if (!ReadEntry(store, Prefixes[0], place, entry)) {
+      for (const char* prefix : Prefixes) WriteScoreEntries(store, prefix, DefaultHolder, 0, 3, DefaultSeconds);
+      return;
+    }
+    if (entry.seconds > 0) return;
+  }
+}
+
+int32_t FindScoreRank(ScoreStore& store, const char* prefix, uint32_t seconds) {
+  for (int32_t place = 0; place < 3; ++place) {
+    ScoreEntry entry;
+    if (!ReadEntry(store, prefix, place, entry)) return -1;
+    if (entry.seconds > seconds) return place;  // an equal time earns nothing
+  }
+  return -1;
+}
+
+void WriteScoreEntries(ScoreStore& store, const char* prefix, const std::string& name, int32_t first, int32_t end,
+                       uint32_t seconds) {
+  for (int32_t place = first; place < end; ++place) {
+    store.Write(ValueName(prefix, place), EncodeScoreEntry(name, seconds));
+  }
+}
+
+int32_t RecordScore(ScoreStore& store, int32_t preset, uint32_t seconds, std::string (*askName)()) {
+  EnsureDefaultScores(store);
+  const char* prefix = ScorePrefix(preset);
+  if (prefix == nullptr) return -1;
+  const int32_t place = FindScoreRank(store, prefix, seconds);
+  if (place < 0) return -1;
+  const std::string name = askName();
+  // The entries at and below the place move down one place; the last one
+  // drops out. Nothing already recorded is lost but that last entry.
+  for (int32_t below = 2; below > place; --below) {
+    std::vector<uint8_t> bytes;
+    if (store.Read(ValueName(prefix, below - 1), bytes)) store.Write(ValueName(prefix, below), bytes);
+  }
+  WriteScoreEntries(store, prefix, name, place, place + 1, seconds);
+  return place;
+}
+
+void FormatScoreLine(const std::string& name, uint32_t seconds, char line[HighScoreLineSize]) {
+  const std::string time = std::to_string(seconds);
+  const size_t width = HighScoreLineSize - 1;
+  std::memset(line, ' ', width);
+  line[width] = '\0';
+  // The time keeps its place at the right; a name too long for what is left
+  // is cut short, and a time too long keeps its last digits.
+  const size_t timeLength = time.size() < width ? time.size() : width;
+  std::memcpy(line + width - timeLength, time.data() + time.size() - timeLength, timeLength);
+  const size_t room = width - timeLength;
+  std::memcpy(line, name.data(), name.size() < room ? name.size() : room);
+}
+
+void BuildHighScoreLines(ScoreStore& store, char table[HighScoreTableSize]) {
+  EnsureDefaultScores(store);
+  std::memset(table, 0, HighScoreTableSize);
+  for (int32_t t = 0; t < 3; ++t) {
+    for (int32_t place = 0; place < 3; ++place) {
+      ScoreEntry entry;
+      char* line = table + (t * 3 + place) * HighScoreLineSize;
+      // An entry that cannot be read shows as an empty line.
+      if (ReadEntry(store, Prefixes[t], place, entry)) FormatScoreLine(entry.name, entry.seconds, line);
+    }
+  }
+}

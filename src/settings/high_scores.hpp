@@ -1,0 +1,52 @@
+// The three best times of each standard preset, with their holders' names.
+// The rules run over a small store interface: the registry key on Windows,
+// a map in the tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScoreStore {
+  // The value's bytes, or false when it cannot be read.
+  virtual bool Read(const std::string& name, std::vector<uint8_t>& bytes) = 0;
+  virtual void Write(const std::string& name, const std::vector<uint8_t>& bytes) = 0;
+  virtual ~ScoreStore() = default;
+};
+
+struct ScoreEntry {
+  std::string name;
+  uint32_t seconds;
+};
+
+constexpr const char* DefaultHolder = "Vornak";
+constexpr uint32_t DefaultSeconds = 10000;
+constexpr size_t ScoreValueLimit = 512;
+constexpr size_t HighScoreLineSize = 36;
+constexpr size_t HighScoreTableSize = 9 * HighScoreLineSize;
+constexpr size_t MaxPlayerNameLength = 29;
+
+// "bHS", "iHS", "eHS" for the three standard presets; none for the others.
+const char* ScorePrefix(int32_t preset);
+
+// A value: the name, a zero byte, the time as 4 little-endian bytes.
+std::vector<uint8_t> EncodeScoreEntry(const std::string& name, uint32_t seconds);
+// False when the bytes cannot hold a name, its zero byte and a time.
+bool DecodeScoreEntry(const std::vector<uint8_t>& bytes, ScoreEntry& entry);
+
+void EnsureDefaultScores(ScoreStore& store);
+int32_t FindScoreRank(ScoreStore& store, const char* prefix, uint32_t seconds);
+void WriteScoreEntries(ScoreStore& store, const char* prefix, const std::string& name, int32_t first, int32_t end,
+                       uint32_t seconds);
+
+// Records a win of the given preset: asks askName for the holder's name only
+// when the time earns a place. The entries from that place down move one
+// place down (the last drops out) and the new entry takes the place.
+// Returns the place, or -1.
+int32_t RecordScore(ScoreStore& store, int32_t preset, uint32_t seconds, std::string (*askName)());
+
+// The nine lines of 36 bytes: each the name, spaces and the time ending at
+// index 34, then a zero byte. A line never runs into the next.
+void BuildHighScoreLines(ScoreStore& store, char table[HighScoreTableSize]);
+void FormatScoreLine(const std::string& name, uint32_t seconds, char line[HighScoreLineSize]);

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "app/text.hpp"
+#include "game/field.hpp"
+#include "settings/field_settings.hpp"
+#include "settings/high_scores.hpp"
+#include "settings/settings.hpp"
+
+namespace {
+
+TEST(FieldSettings, DialogBoxesBecomeAValidField) {
+  struct Case {
+    uint32_t width, height, mines;
+    int32_t columns, rows, saved;
+    uint32_t widthShown;
+  } cases[] = {
+      {9, 9, 10, 9, 9, 10, 9},     {60, 9, 10, 49, 9, 10, 49},  // 60 is saved and shown as 49
+      {9, 9, 0, 9, 9, 1, 9},       {9, 9, 71, 9, 9, 71, 9},     // ten cells stay free
+      {9, 9, 72, 9, 9, 64, 9},     {9, 9, 100, 9, 9, 64, 9},    // (9-1) x (9-1)
+      {3, 3, 1, 3, 3, 4, 3},       {3, 3, 8, 3, 3, 4, 3},       {3, 3, 500, 3, 3, 4, 3},
+      {0, 9, 5, 1, 9, 0, 1},       {1, 1, 7, 1, 1, 0, 1},       // an empty box or a 0 makes a side of 1
+      {49, 49, 2390, 49, 49, 2390, 49}, {49, 49, 2392, 49, 49, 2304, 49},
+  };
+  for (const Case& c : cases) {
+    const SavedField saved = ClampDialogField(c.width, c.height, c.mines);
+    EXPECT_EQ(saved.field.columns, c.columns) << c.width << 'x' << c.height << ' ' << c.mines;
+    EXPECT_EQ(saved.field.rows, c.rows) << c.width << 'x' << c.height << ' ' << c.mines;
+    EXPECT_EQ(saved.field.mines, c.saved) << c.width << 'x' << c.height << ' ' << c.mines;
+    EXPECT_EQ(saved.widthShown, c.widthShown);
+    EXPECT_EQ(saved.widthChanged, c.widthShown != c.width);
+  }
+}
+
+TEST(FieldSettings, PresetsAndTheirCaptions) {
+  struct Case {
+    int32_t id;
+    FieldChoice field;
+    const char* caption;
+  } cases[] = {{2000, {9, 9, 10}, "Beginner"},
+               {2001, {16, 16, 40}, "Intermediate"},
+               {2002, {32, 16, 99}, "Expert"},
+               {2003, {10, 10, 16}, "By Vornak ;)"}};
+  for (const Case& c : cases) {
+    FieldChoice field{};
+    ASSERT_TRUE(PresetField(c.id, field));
+    EXPECT_EQ(field.columns, c.field.columns);
+    EXPECT_EQ(field.rows, c.field.rows);
+    EXPECT_EQ(field.mines, c.field.mines);
+    EXPECT_STREQ(PresetCaption(c.id), c.caption);
+  }
+  FieldChoice field{};
+  EXPECT_FALSE(PresetField(CustomPreset, field));
+  EXPECT_STREQ(PresetCaption(CustomPreset), "Custom");
+}
+
+TEST(FieldSettings, RegistryValuesOutsideTheLimitsAreCorrectedForTheField) {
+  struct Case {
+    const char* width;
+    const char* height;
+    const char* mines;
+    int32_t columns, rows, saved;
+  } cases[] = {
+      {"007", "9", "10", 7, 9, 10},   {"60", "9", "10", 49, 9, 10}, {"0", "0", "3", 1, 1, 0},
+      {"9", "9", "81", 9, 9, 80},     {"-4", "9", "-1", 1, 9, 0},   {"", "", "", 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    gameState.columns = ParseDecimal(c.width);
+    gameState.rows = ParseDecimal(c.height);
+    gameState.mines = ParseDecimal(c.mines);
+    ClampConfiguredField();
+    EXPECT_EQ(gameState.columns, c.columns) << c.width;
+    EXPECT_EQ(gameState.rows, c.rows) << c.height;
+    EXPECT_EQ(gameState.mines, c.saved) << c.mines;
+  }
+}
+
+// The registry key as the scores see it.
+struct MapScores final : ScoreStore {
+  std::map<std::string, std::vector<uint8_t>> values;
+  bool Read(const std::string& name, std::vector<uint8_t>& bytes) override {
+    const auto found = values.find(name);
+    if (found == values.end()) return false;
+    bytes = found->second;
+    return true;
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) override { values[name] = bytes; }
+
+  std::vector<std::string> Table() {
+    char table[HighScoreTableSize];
+    BuildHighScoreLines(*this, table);
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < 9; ++k) {
+      EXPECT_EQ(table[k * HighScoreLineSize + 35], '\0');
+      lines.emplace_back(table + k * HighScoreLineSize);
+    }
+    return lines;
+  }
+};
+
+std::string nextName;
+std::string AskForTest() { return nextName; }
+
+TEST(HighScores, FreshTableHoldsTheDefaultsInTheirByteLayout) {
+  MapScores scores;
+  const std::vector<std::string> lines = scores.Table();
+  EXPECT_EQ(scores.values.size(), 9u);
+  const std::vector<uint8_t> expected = {'V', 'o', 'r', 'n', 'a', 'k', 0, 0x10, 0x27, 0, 0};
+  EXPECT_EQ(scores.values["eHS2"], expected);
+  for (const std::string& line : lines) EXPECT_EQ(line, "Vornak" + std::string(24, ' ') + "10000");
+}
+
+TEST(HighScores, NewBestTimesMoveTheOthersDown) {
+  MapScores scores;
+  for (auto [seconds, name] : {std::pair{95u, "Ann"}, {120u, "Bob"}, {60u, "Cid"}}) {
+    nextName = name;
+    RecordScore(scores, BeginnerPreset, seconds, AskForTest);
+  }
+  const std::vector<std::string> lines = scores.Table();
+  EXPECT_EQ(lines[0], "Cid" + std::string(30, ' ') + "60");
+  EXPECT_EQ(lines[1], "Ann" + std::string(30, ' ') + "95");
+  EXPECT_EQ(lines[2], "Bob" + std::string(29, ' ') + "120");
+  EXPECT_EQ(lines[3], "Vornak" + std::string(24, ' ') + "10000");  // other tables untouched
+}
+
+TEST(HighScores, OnlyBetterTimesOnStandardPresetsEarnAPlaceAndAskAName) {
+  struct Case {
+    int32_t preset;
+    uint32_t seconds;
+    int32_t place;
+  } cases[] = {{BeginnerPreset, 10000, -1}, {BeginnerPreset, 9999, 0}, {IntermediatePreset, 1, 0},
+               {ExpertPreset, 500, 0},      {ExtraPreset, 1, -1},        {CustomPreset, 1, -1}};
+  for (const Case& c : cases) {
+    MapScores scores;
+    static int asked;
+    asked = 0;
+    const int32_t place = RecordScore(scores, c.preset, c.seconds, [] {
+      ++asked;
+      return std::string("Dee");
+    });
+    EXPECT_EQ(place, c.place) << c.preset << ' ' << c.seconds;
+    EXPECT_EQ(asked, c.place >= 0 ? 1 : 0);
+  }
+}
+
+TEST(HighScores, UnreadableEntriesEndTheRankingAndShowEmptyLines) {
+  MapScores scores;
+  EnsureDefaultScores(scores);
+  scores.values["bHS1"] = {'x', 'y'};  // too short to hold a name and a time
+  EXPECT_EQ(FindScoreRank(scores, "bHS", 20000), -1);
+  EXPECT_EQ(FindScoreRank(scores, "bHS", 50), 0);
+  scores.values.erase("iHS2");
+  const std::vector<std::string> lines = scores.Table();
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[5], "");
+  // Beginner entries that cannot be read bring the defaults back.
+  scores.values.erase("bHS0");
+  EnsureDefaultScores(scores);
+  EXPECT_EQ(scores.values["bHS1"], EncodeScoreEntry("Vornak", 10000));
+}
+
+TEST(HighScores, LinesKeepToTheirThirtyFiveCharacters) {
+  struct Case {
+    std::string name;
+    uint32_t seconds;
+    std::string line;
+  } cases[] = {
+      {std::string(29, 'N'), 123456, std::string(29, 'N') + "123456"},  // no spaces left
+      {std::string(40, 'L'), 95, std::string(33, 'L') + "95"},          // an overlong name is cut
+      {"Max", 4294967295u, "Max" + std::string(22, ' ') + "4294967295"},
+      {"", 7, std::string(34, ' ') + "7"},
+  };
+  for (const Case& c : cases) {
+    char line[HighScoreLineSize];
+    std::memset(line, 'x', sizeof line);
+    FormatScoreLine(c.name, c.seconds, line);
+    EXPECT_EQ(std::string(line), c.line);
+  }
+}
+
+}  // namespace
