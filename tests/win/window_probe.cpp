@@ -1,25 +1,48 @@
-// A helper for the end-to-end tests, run under wine beside the game:
-//   window_probe text TITLE   prints the message text of the top-level window TITLE
-//   window_probe close TITLE  asks the window TITLE to close
+// A helper for the end-to-end tests, run under wine beside the game. It finds
+// a top-level window by its title and:
+//   text TITLE              prints the window's message text (a message box)
+//   close TITLE             asks it to close
+//   click TITLE ID          clicks its control ID
+//   settext TITLE ID TEXT   sets the text of its control ID
+//   gettext TITLE ID        prints the text of its control ID
+//   enabled TITLE ID        prints 1 when its control ID is enabled, else 0
+//   checked TITLE ID        prints 1 when its button ID is checked, else 0
+//   command TITLE ID        posts it the command ID (a menu item)
 // Exits 1 when no such window exists.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc < 3) return 2;
+  const char* verb = argv[1];
   HWND window = FindWindowA(nullptr, argv[2]);
   if (window == nullptr) return 1;
-  if (std::strcmp(argv[1], "text") == 0) {
-    char text[2048] = {};
+  const int id = argc > 3 ? std::atoi(argv[3]) : 0;
+  char text[2048] = {};
+  if (std::strcmp(verb, "text") == 0) {
     GetDlgItemTextA(window, 0xFFFF, text, sizeof text);  // a message box's text
     std::fputs(text, stdout);
-    return 0;
-  }
-  if (std::strcmp(argv[1], "close") == 0) {
+  } else if (std::strcmp(verb, "close") == 0) {
     PostMessageA(window, WM_CLOSE, 0, 0);
-    return 0;
+  } else if (std::strcmp(verb, "click") == 0) {
+    // Posted: the click may open a modal box, which must not hold us here.
+    PostMessageA(GetDlgItem(window, id), BM_CLICK, 0, 0);
+  } else if (std::strcmp(verb, "settext") == 0 && argc > 4) {
+    SetDlgItemTextA(window, id, argv[4]);
+  } else if (std::strcmp(verb, "gettext") == 0) {
+    GetDlgItemTextA(window, id, text, sizeof text);
+    std::fputs(text, stdout);
+  } else if (std::strcmp(verb, "enabled") == 0) {
+    std::fputs(IsWindowEnabled(GetDlgItem(window, id)) ? "1" : "0", stdout);
+  } else if (std::strcmp(verb, "checked") == 0) {
+    std::fputs(IsDlgButtonChecked(window, id) == BST_CHECKED ? "1" : "0", stdout);
+  } else if (std::strcmp(verb, "command") == 0) {
+    PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(id), 0);
+  } else {
+    return 2;
   }
-  return 2;
+  return 0;
 }

@@ -1,0 +1,162 @@
+"""End-to-end tests of the settings, the Options dialog, the high scores and
+the skin chooser: python3 settings_e2e.py TEST DIST SKIN TMP"""
+
+import os
+import sys
+import time
+
+from game_e2e import BEGINNER, Fixture, check
+from gamelib import SETTINGS_KEY, run, wait_for, window_probe, wine_path
+
+
+def registry_values():
+    """name -> (type, bytes) of every value under the settings key."""
+    out = run("wine", "reg", "query", SETTINGS_KEY, check=False).stdout
+    values = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) >= 2 and parts[1].startswith("REG_"):
+            data = parts[2] if len(parts) > 2 else ""
+            values[parts[0]] = (parts[1], bytes.fromhex(data) if parts[1] == "REG_NONE" else data)
+    return values
+
+
+def probe(f, *args):
+    return window_probe(f.dist, *args)
+
+
+def wait_window(game, name, timeout=15):
+    check(wait_for(lambda: game.exists(name), timeout=timeout), f"no window {name!r}")
+
+
+def wait_gone(game, name, timeout=15):
+    check(wait_for(lambda: not game.exists(name), timeout=timeout), f"window {name!r} stays")
+
+
+def test_first_start(f):
+    # An empty key: the settings get their defaults, written back at once,
+    # with the registry type 0; "Skin" stays unwritten.
+    game = f.start(settings={}, skin_folder=None, wait_window=False)
+    try:
+        deadline = time.time() + 30
+        while time.time() < deadline and not game.exists("Error"):
+            probe(f, "close", "Select skin..")
+            time.sleep(0.3)
+        probe(f, "close", "Error")
+        check(game.wait_exit() == 7, "no skin chosen must end with 7")
+    finally:
+        game.stop()
+    values = registry_values()
+    check(values.get("Field") == ("REG_NONE", bytes([0xD0, 0x07, 0, 0])), f"Field: {values.get('Field')}")
+    check(values.get("Width") == ("REG_NONE", b"9\0"), f"Width: {values.get('Width')}")
+    check(values.get("Height") == ("REG_NONE", b"9\0"), f"Height: {values.get('Height')}")
+    check(values.get("Mines") == ("REG_NONE", b"10\0"), f"Mines: {values.get('Mines')}")
+    check("Skin" not in values, "Skin was written")
+
+
+def test_options(f):
+    game = f.start()
+    try:
+        # Custom enables the boxes; a preset disables them again.
+        game.key("F3")
+        wait_window(game, "Options")
+        check(probe(f, "checked", "Options", "2000").stdout == "1", "Beginner is not selected")
+        check(probe(f, "enabled", "Options", "2005").stdout == "0", "boxes enabled for a preset")
+        probe(f, "click", "Options", "2004")
+        check(wait_for(lambda: probe(f, "enabled", "Options", "2005").stdout == "1"), "Custom left the boxes off")
+        probe(f, "click", "Options", "2000")
+        check(wait_for(lambda: probe(f, "enabled", "Options", "2005").stdout == "0"), "Beginner left the boxes on")
+        probe(f, "close", "Options")
+        wait_gone(game, "Options")
+        # Closing without a change asks nothing and keeps the running game.
+        f.click_cell(game, 4, 4)
+        f.settle(game, lambda s: f.cell_look(s, game, 4, 4) not in (1, 2))
+        game.key("F3")
+        wait_window(game, "Options")
+        probe(f, "close", "Options")
+        wait_gone(game, "Options")
+        time.sleep(0.5)
+        check(not game.exists("Field changed.."), "asked about an unchanged field")
+        screen = f.settle(game)
+        check(f.cell_look(screen, game, 4, 4) not in (1, 2), "the running game was restarted")
+        # Expert while the game runs: the question; yes starts the new field.
+        game.key("F3")
+        wait_window(game, "Options")
+        probe(f, "click", "Options", "2002")
+        time.sleep(0.3)
+        probe(f, "close", "Options")
+        wait_window(game, "Field changed..")
+        check(probe(f, "text", "Field changed..").stdout == "Do you want to restart game now?", "question text")
+        probe(f, "click", "Field changed..", "6")  # Yes
+        check(wait_for(lambda: (game.refresh_geometry(), game.w)[1] == f.skin.m["cellWidth"] * 32 + 2 *
+                       f.skin.m["edgeWidth"] + 1), "the window did not grow to Expert")
+        values = registry_values()
+        check(values["Field"][1] == bytes([0xD2, 0x07, 0, 0]) and values["Width"][1] == b"32\0", "Expert not saved")
+    finally:
+        game.stop()
+
+
+def test_high_score(f):
+    # The preset picks the table, so a mine-free Beginner field is won at once.
+    game = f.start(settings=dict(BEGINNER, Mines=("REG_SZ", "0")))
+    try:
+        f.click_cell(game, 0, 0)
+        wait_window(game, "Congratulations!")
+        probe(f, "close", "Congratulations!")
+        wait_window(game, "Your name for the High Score!")
+        title = "Your name for the High Score!"
+        probe(f, "settext", title, "77", "N" * 30)
+        probe(f, "click", title, "78")
+        wait_window(game, "Error")
+        check(probe(f, "text", "Error").stdout == "Name is too long!", "no refusal of 30 characters")
+        probe(f, "close", "Error")
+        wait_gone(game, "Error")
+        check(game.exists(title), "the name dialog closed on a refused name")
+        probe(f, "settext", title, "77", "")
+        probe(f, "click", title, "78")
+        wait_gone(game, title)
+        values = registry_values()
+        entry = values.get("bHS0", ("", b""))[1]
+        check(entry[:7] == b"Anonim\0" and len(entry) == 11, f"bHS0 holds {entry!r}")
+        seconds = int.from_bytes(entry[7:], "little")
+        check(seconds < 5, f"time {seconds}")
+        check(values["bHS1"][1] == b"Vornak\0" + (10000).to_bytes(4, "little"), "the old best did not move down")
+        # The game is over: a changed preset restarts at once, without asking.
+        game.key("F3")
+        wait_window(game, "Options")
+        probe(f, "click", "Options", "2001")
+        time.sleep(0.3)
+        probe(f, "close", "Options")
+        check(wait_for(lambda: (game.refresh_geometry(), game.h)[1] == f.skin.m["cellHeight"] * 16 + 2 *
+                       f.skin.m["edgeHeight"] + f.skin.m["titleHeight"]), "no restart with Intermediate")
+        check(not game.exists("Field changed.."), "asked although the game was over")
+    finally:
+        game.stop()
+
+
+def test_skin_chooser(f):
+    game = f.start()
+    try:
+        probe(f, "command", "Quorbix 1.5.7", "10003")
+        wait_window(game, "Select skin..")
+        # The file name box of the open-file dialog, then its Open button.
+        time.sleep(0.5)
+        probe(f, "settext", "Select skin..", "1148", wine_path(os.path.join(f.skin_folder, "skin.dat")))
+        probe(f, "click", "Select skin..", "1")
+        wait_window(game, "Oops..")
+        check(probe(f, "text", "Oops..").stdout == "Maybe restart the game? or maybe not? lol", "message text")
+        probe(f, "close", "Oops..")
+        skin = registry_values().get("Skin", ("", b""))[1]
+        expected = (wine_path(f.skin_folder) + "\\").encode() + b"\0"
+        check(skin.lower() == expected.lower(), f"Skin holds {skin!r}, expected {expected!r}")
+    finally:
+        game.stop()
+
+
+TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
+
+if __name__ == "__main__":
+    name, dist, skin_folder, tmp = sys.argv[1:5]
+    os.makedirs(tmp, exist_ok=True)
+    TESTS[name](Fixture(dist, skin_folder, tmp))
+    print(f"{name}: passed")
