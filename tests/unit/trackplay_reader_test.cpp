@@ -385,7 +385,9 @@ TEST_F(ReaderTest, SampleTypeAndLoops) {
     EXPECT_EQ(got.loopStart, c.loopStart) << c.what;
     EXPECT_EQ(got.loopLength, c.loopLength) << c.what;
     EXPECT_EQ(got.data == nullptr, c.length == 0) << c.what;
-    if (c.length > 0) EXPECT_EQ(got.bits, 16) << c.what;  // an empty one has nothing to widen
+    if (c.length > 0) {
+      EXPECT_EQ(got.bits, 16) << c.what;  // an empty one has nothing to widen
+    }
   }
 }
 
