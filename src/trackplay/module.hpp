@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+// <windows.h> maps FreeModule to FreeLibrary for 16-bit code of long ago;
+// the plug-in's platform files include it first, and the name is ours here.
+#ifdef FreeModule
+#undef FreeModule
+#endif
+
 // One unpacked cell, 5 bytes.
 struct PatternCell {
   uint8_t note;             // 0 none, 1..96 notes from octave 0 up, KeyOffNote

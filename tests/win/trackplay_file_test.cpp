@@ -33,7 +33,7 @@ std::vector<uint8_t> SmallModule() {
   song.channels = 2;
   song.patterns = {XmPattern{.rows = 4, .cells = {{.note = 49, .instrument = 1}}}};
   song.instruments = {XmInstrument{.samples = {XmSample{.values = {0, 40, 80, 40, 0}, .loop = 1, .loopStart = 1,
-                                                        .loopLength = 3}}}};
+                                                        .loopLength = 4}}}};
   return WriteXm(song);
 }
 
@@ -51,27 +51,36 @@ TEST_F(Win32FileTest, ReadOnlyModuleLoads) {
   path = TempModulePath("quorbix_readonly.xm");
   WriteFileBytes(path, SmallModule());
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-  // Writing is refused now, so a loader that asked for it would fail here.
-  HANDLE writable = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  EXPECT_EQ(writable, INVALID_HANDLE_VALUE);
-
   Module* module = LoadModule(path.c_str());
   ASSERT_NE(module, nullptr) << "refusal " << LastModuleRefusal();
   EXPECT_EQ(module->channelCount, 2);
   EXPECT_EQ(module->patterns[0].cells[0].note, 49);
   const Sample* sample = module->instruments[0].samples[0];
   EXPECT_EQ(sample->length, 5u);
-  EXPECT_EQ(sample->data[4], 0);
-  EXPECT_EQ(sample->data[4 + 1], 0) << "no fix-up past a loop that ends at 4";
+  EXPECT_EQ(sample->data[5], 40 * 256) << "the value past the loop end repeats its start";
   EXPECT_TRUE(FreeModule(module));
+}
+
+TEST_F(Win32FileTest, OpenAsksForReadingOnly) {
+  path = TempModulePath("quorbix_access.xm");
+  WriteFileBytes(path, SmallModule());
+  // Checked on the handle itself, since an administrator may open even a
+  // read-only file for writing.
+  void* handle = fileCallbacks.open(path.c_str());
+  ASSERT_NE(handle, nullptr);
+  DWORD written = 0;
+  uint8_t byte = 0;
+  EXPECT_FALSE(WriteFile(handle, &byte, 1, &written, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(fileCallbacks.close(handle), 1);
 }
 
 TEST_F(Win32FileTest, ModuleOpenForWritingElsewhereLoads) {
   path = TempModulePath("quorbix_shared.xm");
   WriteFileBytes(path, SmallModule());
-  // A tracker holding the file open for writing, sharing it.
-  HANDLE writer = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  // A tracker holding the file open for writing, sharing it for reading
+  // only: whoever asks to write as well is turned away.
+  HANDLE writer = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   Module* module = LoadModule(path.c_str());
