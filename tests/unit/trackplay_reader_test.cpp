@@ -495,7 +495,11 @@ TEST_F(ReaderTest, RefusedCountsAndSizes) {
       {"song length 65535", [](XmModule& s) { s.songLengthField = 0xFFFF; }, SongTooLong},
       {"257 patterns", [](XmModule& s) { s.patternCountField = 257; }, TooManyPatterns},
       {"129 instruments", [](XmModule& s) { s.instrumentCountField = 129; }, TooManyInstruments},
-      {"17 samples", [](XmModule& s) { s.instruments[0].samples.resize(17, XmSample{.values = {1, 2}}); },
+      // The first instrument's samples are in memory when the second is refused.
+      {"17 samples",
+       [](XmModule& s) {
+         s.instruments.push_back(XmInstrument{.samples = std::vector<XmSample>(17, XmSample{.values = {1, 2}})});
+       },
        TooManySamples},
       {"instrument header size pointing back into it",
        [](XmModule& s) { s.instruments[0].headerSizeField = 100; }, BadInstrumentHeaderSize},
