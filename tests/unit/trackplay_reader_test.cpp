@@ -545,6 +545,31 @@ TEST_F(ReaderTest, EveryTruncationIsRefused) {
   }
 }
 
+// A read the platform reports as failed refuses the file, whichever read it is.
+int32_t readsLeft = 0;
+int32_t (*memoryRead)(void*, uint32_t, void*) = nullptr;
+
+int32_t FailingRead(void* buffer, uint32_t count, void* handle) {
+  if (readsLeft-- <= 0) return 0;
+  return memoryRead(buffer, count, handle);
+}
+
+TEST_F(ReaderTest, FailedReadsAreRefusals) {
+  PutMemoryFile("song.xm", WriteXm(SmallSong()));
+  memoryRead = fileCallbacks.read;
+  FileCallbacks set = fileCallbacks;
+  SetFileCallbacks(set.open, set.close, FailingRead, set.seek, set.tell);
+  int32_t failures = 0;
+  for (int32_t reads = 0;; ++reads) {
+    readsLeft = reads;
+    ModulePtr module(LoadModule("song.xm"));
+    if (module != nullptr) break;
+    ++failures;
+    ASSERT_LT(failures, 100);
+  }
+  EXPECT_GE(failures, 6) << "signature, header, pattern, instrument, sample header, sample data";
+}
+
 TEST_F(ReaderTest, RestartPositionBeyondTheSongIsZero) {
   struct Case {
     uint16_t restart;
