@@ -11,7 +11,7 @@ for preset in "${presets[@]}"; do
     cmake --preset "$preset" >/dev/null
   fi
   cmake --build --preset "$preset"
-  if [ "$preset" != native ]; then
+  if [ "$preset" = win64 ] || [ "$preset" = win32 ]; then
     cmake --install "build/$preset" --prefix "dist/$preset" >/dev/null
   fi
 done

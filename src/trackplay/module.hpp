@@ -1,0 +1,151 @@
+// One loaded module: what the reader makes of a file, and the playback state
+// the sequencer keeps in it. Field order and widths are the player's own and
+// other parts address them by name, so keep both as they are.
+#pragma once
+
+#include <cstdint>
+
+// <windows.h> maps FreeModule to FreeLibrary for 16-bit code of long ago;
+// the plug-in's platform files include it first, and the name is ours here.
+#ifdef FreeModule
+#undef FreeModule
+#endif
+
+// One unpacked cell, 5 bytes.
+struct PatternCell {
+  uint8_t note;             // 0 none, 1..96 notes from octave 0 up, KeyOffNote
+  uint8_t instrument;       // 0 none, 1..128
+  uint8_t volume;           // the volume column
+  uint8_t effectType;
+  uint8_t effectParameter;
+};
+static_assert(sizeof(PatternCell) == 5);
+
+// The file's note 97 is kept as 255.
+constexpr uint8_t KeyOffNote = 255;
+
+struct Pattern {
+  int32_t rows;
+  PatternCell* cells;  // rows x channelCount, row after row
+};
+
+struct EnvelopePoint {
+  uint16_t x;  // ticks
+  uint16_t y;  // 0..64
+};
+static_assert(sizeof(EnvelopePoint) == 4);
+
+constexpr int32_t MaxSamplesPerInstrument = 16;
+constexpr int32_t MaxEnvelopePoints = 12;
+
+// volumeType / panningType bits.
+constexpr uint8_t EnvelopeOn = 1;
+constexpr uint8_t EnvelopeSustain = 2;
+constexpr uint8_t EnvelopeLoop = 4;
+
+// Sample loopType values.
+constexpr uint8_t NoLoop = 1;
+constexpr uint8_t ForwardLoop = 2;
+constexpr uint8_t PingPongLoop = 4;
+
+// Values after each sample's data that the interpolating mixer may read.
+constexpr uint32_t SpareSampleValues = 8;
+
+struct Sample {
+  int16_t* data;  // length values + SpareSampleValues; none when length is 0
+  uint32_t length;
+  uint32_t loopStart;
+  uint32_t loopLength;  // loopStart + loopLength is the loop end
+  uint8_t volume;       // 0..64
+  int8_t finetune;
+  uint32_t panning;     // 0..255
+  uint8_t bits;         // 16 once loaded
+  uint8_t loopType;     // NoLoop, ForwardLoop, PingPongLoop
+  int8_t relativeNote;  // semitones added to the played note
+};
+
+struct Instrument {
+  int32_t sampleCount;  // 0..16
+  Sample* samples[MaxSamplesPerInstrument];  // slots from sampleCount on are &SilentSample
+  uint8_t noteSample[96];
+  EnvelopePoint volumePoints[MaxEnvelopePoints];
+  EnvelopePoint panningPoints[MaxEnvelopePoints];
+  uint8_t volumePointCount;
+  uint8_t panningPointCount;
+  uint8_t volumeSustain;
+  uint8_t volumeLoopStart;
+  uint8_t volumeLoopEnd;
+  uint8_t panningSustain;
+  uint8_t panningLoopStart;
+  uint8_t panningLoopEnd;
+  uint8_t volumeType;
+  uint8_t panningType;
+  uint8_t vibratoType;
+  uint8_t vibratoSweep;
+  uint8_t vibratoDepth;
+  uint8_t vibratoRate;
+  uint16_t fadeout;  // per tick, twice the file's value
+};
+
+// Bit 0 of Module::flags.
+constexpr uint16_t LinearFrequencies = 1;
+
+struct Module {
+  Pattern* patterns;  // patternSlots entries
+  Instrument* instruments;  // instrumentCount entries
+  int32_t samplesLeftInTick;
+  int32_t samplesPerTick;
+  int16_t songLength;
+  int16_t restartPosition;
+  int16_t channelCount;
+  int32_t referencedPatterns;  // 1 + highest pattern among the used orders
+  int32_t patternSlots;        // max(patterns in the file, referencedPatterns)
+  int16_t instrumentCount;
+  uint16_t flags;
+  int16_t defaultSpeed;
+  int16_t defaultBpm;
+  uint8_t orderTable[256];
+  uint8_t initialGlobalVolume;
+  int32_t globalVolume;
+  uint8_t globalSlideMemory;
+  int32_t tick;
+  int32_t speed;
+  int32_t bpm;
+  int32_t row;
+  int32_t orderPosition;
+  int32_t delayTicks;
+  int32_t nextRow;
+  int32_t nextOrder;
+  void (*tickRoutine)(Module* module);  // called by the output once per tick
+};
+
+// Shared stand-ins for a missing sample slot or instrument: all zero, never
+// released. A voice given SilentSample ends at once.
+extern Sample SilentSample;
+extern Instrument EmptyInstrument;
+
+// Why the last LoadModule gave none, for tools and tests; the player itself
+// only needs to know that nothing plays.
+enum ModuleRefusal : int32_t {
+  ModuleLoaded = 0,
+  CannotOpenModule,         // missing, unreadable, or no file callbacks
+  NotExtendedModule,        // the signature does not match
+  ModuleTruncated,          // a read or a move past the end of the file
+  BadChannelCount,          // 0 or more than 32
+  SongTooLong,              // more than 256 order entries
+  TooManyPatterns,          // more than 256
+  TooManyInstruments,       // more than 128
+  TooManySamples,           // an instrument with more than 16
+  BadInstrumentHeaderSize,  // it points back into the header or past the end
+  SampleDataPastEnd,        // the samples need more bytes than the file has
+  ModuleTooLarge,           // an allocation failed
+};
+
+ModuleRefusal LastModuleRefusal();
+
+// The module in the named file, read through fileCallbacks; none when the
+// file cannot be opened or is refused. A refusal keeps nothing allocated.
+Module* LoadModule(const char* name);
+
+// false for none; else releases everything the module owns and the module.
+bool FreeModule(Module* module);

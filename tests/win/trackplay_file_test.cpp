@@ -1,0 +1,103 @@
+// The plug-in's Win32 file callbacks: modules are opened for reading only,
+// so files that cannot be written still play.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/xm_writer.hpp"
+#include "trackplay/file_callbacks.hpp"
+#include "trackplay/module.hpp"
+
+namespace {
+
+std::string TempModulePath(const char* name) {
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  return std::string(folder) + name;
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(written, bytes.size());
+}
+
+std::vector<uint8_t> SmallModule() {
+  XmModule song;
+  song.channels = 2;
+  song.patterns = {XmPattern{.rows = 4, .cells = {{.note = 49, .instrument = 1}}}};
+  song.instruments = {XmInstrument{.samples = {XmSample{.values = {0, 40, 80, 40, 0}, .loop = 1, .loopStart = 1,
+                                                        .loopLength = 4}}}};
+  return WriteXm(song);
+}
+
+class Win32FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallWin32FileCallbacks(); }
+  void TearDown() override {
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+  }
+  std::string path;
+};
+
+TEST_F(Win32FileTest, ReadOnlyModuleLoads) {
+  path = TempModulePath("quorbix_readonly.xm");
+  WriteFileBytes(path, SmallModule());
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  Module* module = LoadModule(path.c_str());
+  ASSERT_NE(module, nullptr) << "refusal " << LastModuleRefusal();
+  EXPECT_EQ(module->channelCount, 2);
+  EXPECT_EQ(module->patterns[0].cells[0].note, 49);
+  const Sample* sample = module->instruments[0].samples[0];
+  EXPECT_EQ(sample->length, 5u);
+  EXPECT_EQ(sample->data[5], 40 * 256) << "the value past the loop end repeats its start";
+  EXPECT_TRUE(FreeModule(module));
+}
+
+TEST_F(Win32FileTest, OpenAsksForReadingOnly) {
+  path = TempModulePath("quorbix_access.xm");
+  WriteFileBytes(path, SmallModule());
+  // Checked on the handle itself, since an administrator may open even a
+  // read-only file for writing.
+  void* handle = fileCallbacks.open(path.c_str());
+  ASSERT_NE(handle, nullptr);
+  DWORD written = 0;
+  uint8_t byte = 0;
+  EXPECT_FALSE(WriteFile(handle, &byte, 1, &written, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(fileCallbacks.close(handle), 1);
+}
+
+TEST_F(Win32FileTest, ModuleOpenForWritingElsewhereLoads) {
+  path = TempModulePath("quorbix_shared.xm");
+  WriteFileBytes(path, SmallModule());
+  // A tracker holding the file open for writing, sharing it for reading
+  // only: whoever asks to write as well is turned away.
+  HANDLE writer = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  Module* module = LoadModule(path.c_str());
+  EXPECT_NE(module, nullptr);
+  FreeModule(module);
+  CloseHandle(writer);
+}
+
+TEST_F(Win32FileTest, MissingAndTruncatedFilesGiveNone) {
+  path = TempModulePath("quorbix_truncated.xm");
+  EXPECT_EQ(LoadModule(path.c_str()), nullptr);
+  EXPECT_EQ(LastModuleRefusal(), CannotOpenModule);
+  std::vector<uint8_t> bytes = SmallModule();
+  bytes.resize(bytes.size() - 1);
+  WriteFileBytes(path, bytes);
+  EXPECT_EQ(LoadModule(path.c_str()), nullptr);
+  EXPECT_EQ(LastModuleRefusal(), SampleDataPastEnd);
+}
+
+}  // namespace
