@@ -7,6 +7,8 @@
 #include <set>
 
 #include "default_skin.hpp"
+#include "support/memory_files.hpp"
+#include "trackplay/module.hpp"
 #include "skin_files.hpp"
 
 namespace {
@@ -201,7 +203,21 @@ TEST_F(DefaultSkin, WritesEveryFileOfTheFolder) {
   std::set<std::string> names;
   for (const auto& [name, bytes] : files_) names.insert(name);
   EXPECT_EQ(names, (std::set<std::string>{"skin.dat", "cells.bmp", "buttons.bmp", "edges.bmp", "ornaments.bmp",
-                                          "logo.bmp", "title.bmp", "digits.bmp", "font.bin", "model.bin"}));
+                                          "logo.bmp", "title.bmp", "digits.bmp", "font.bin", "model.bin",
+                                          "music.xm"}));
+}
+
+TEST_F(DefaultSkin, TuneIsAModuleThePlayerReads) {
+  InstallMemoryFileCallbacks();
+  PutMemoryFile("music.xm", File("music.xm"));
+  Module* tune = LoadModule("music.xm");
+  ASSERT_NE(tune, nullptr);
+  EXPECT_EQ(tune->channelCount, 4);
+  EXPECT_EQ(tune->songLength, 2);
+  EXPECT_EQ(tune->instrumentCount, 4);
+  for (int i = 0; i < tune->instrumentCount; ++i) EXPECT_GT(tune->instruments[i].sampleCount, 0) << i;
+  FreeModule(tune);
+  RemoveMemoryFiles();
 }
 
 TEST_F(DefaultSkin, PictureSizesFollowTheSheetLayouts) {

@@ -3,6 +3,8 @@
 // The painters below them only place those pieces on the sprite sheets.
 #include "default_skin.hpp"
 
+#include "default_tune.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -533,10 +535,7 @@ std::vector<SkinFile> BuildDefaultSkin() {
   for (int i = 0; i < kPictureCount; ++i) files.push_back({FileName(kPictureNames[i]), EncodeBmp(pictures[i])});
   files.push_back({"font.bin", EncodeFont(kFont)});
   files.push_back({"model.bin", EncodeModel(BuildMineModel())});
-  // music.xm, the skin's default tune, belongs here as the last file. It is
-  // made by the tune generator on top of the XM writer; once that exists,
-  // add files.push_back({"music.xm", <the module's bytes>}) at this point and
-  // the committed-skin test checks it like every other file.
+  files.push_back({"music.xm", BuildDefaultTune()});
   return files;
 }
 
