@@ -171,7 +171,8 @@ def test_play(f):
 def test_flood(f):
     # No mines: the first click floods the whole field through posted clicks,
     # and every cell must redraw itself while the pointer rests elsewhere.
-    game = f.start(settings=dict(BEGINNER, Mines=("REG_SZ", "0")))
+    # A custom field keeps no high scores: no name is asked after the win.
+    game = f.start(settings=dict(BEGINNER, Field=("REG_DWORD", 2004), Mines=("REG_SZ", "0")))
     try:
         f.click_cell(game, 0, 0)
         game.park_pointer()
