@@ -2,10 +2,9 @@
 
 import os
 import shutil
-import sys
 import time
 
-from gamelib import Game, Screen, Skin, layout, read_digit, run, wait_for, window_probe
+from gamelib import Game, Screen, Skin, layout, read_digit, run, run_named_test, wait_for, window_probe
 
 BEGINNER = {"Field": ("REG_DWORD", 2000), "Width": ("REG_SZ", "9"), "Height": ("REG_SZ", "9"),
             "Mines": ("REG_SZ", "10")}
@@ -254,10 +253,5 @@ def test_truncated_skin(f):
     expect_fatal(f, folder, 6)
 
 
-TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
-
 if __name__ == "__main__":
-    name, dist, skin_folder, tmp = sys.argv[1:5]
-    os.makedirs(tmp, exist_ok=True)
-    TESTS[name](Fixture(dist, skin_folder, tmp))
-    print(f"{name}: passed")
+    run_named_test(globals(), Fixture)

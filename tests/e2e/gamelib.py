@@ -3,7 +3,7 @@ starts it with a chosen skin, clicks and types with xdotool, and reads the
 screen back to compare it with the skin's own pictures."""
 
 import os
-import shutil
+import sys
 import struct
 import subprocess
 import time
@@ -208,3 +208,11 @@ class Game:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+def run_named_test(names, make_fixture):
+    """The command line of a test script: TEST DIST SKIN TMP; runs test_TEST."""
+    name, dist, skin_folder, tmp = sys.argv[1:5]
+    os.makedirs(tmp, exist_ok=True)
+    names["test_" + name](make_fixture(dist, skin_folder, tmp))
+    print(f"{name}: passed")

@@ -2,11 +2,10 @@
 the skin chooser: python3 settings_e2e.py TEST DIST SKIN TMP"""
 
 import os
-import sys
 import time
 
 from game_e2e import BEGINNER, Fixture, check
-from gamelib import SETTINGS_KEY, run, wait_for, window_probe, wine_path
+from gamelib import SETTINGS_KEY, run, run_named_test, wait_for, window_probe, wine_path
 
 
 def registry_values():
@@ -153,10 +152,5 @@ def test_skin_chooser(f):
         game.stop()
 
 
-TESTS = {name[5:]: fn for name, fn in globals().items() if name.startswith("test_")}
-
 if __name__ == "__main__":
-    name, dist, skin_folder, tmp = sys.argv[1:5]
-    os.makedirs(tmp, exist_ok=True)
-    TESTS[name](Fixture(dist, skin_folder, tmp))
-    print(f"{name}: passed")
+    run_named_test(globals(), Fixture)
