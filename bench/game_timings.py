@@ -1,7 +1,8 @@
 """Whole-program timings of the game under wine64 (figures, never a verdict):
   - from process start to the first painted frame;
   - a 49 x 49 field with no mines, from the first click to the win message
-    (every cell uncovered through a posted click).
+    (every cell uncovered through a posted click);
+  - the share of one core the game takes while it waits for input.
 Run inside a wine session: scripts/wine-session.sh python3 bench/game_timings.py [runs]"""
 
 import os
@@ -72,12 +73,39 @@ def flood_seconds():
         game.stop()
 
 
+def game_cpu_ticks():
+    """User and system clock ticks of every running Quorbix.exe."""
+    total = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if open(f"/proc/{pid}/comm").read().strip().lower().startswith("quorbix"):
+                fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+                total += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return total
+
+
+def idle_cpu_share(seconds=10):
+    game = Game(DIST, SKIN, settings={k: v for k, v in settings(9, 10).items() if k != "Skin"})
+    try:
+        game.park_pointer()
+        time.sleep(2)
+        before = game_cpu_ticks()
+        time.sleep(seconds)
+        return (game_cpu_ticks() - before) / os.sysconf("SC_CLK_TCK") / seconds
+    finally:
+        game.stop()
+
+
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 3
     starts = [first_frame_seconds() for _ in range(runs)]
     floods = [flood_seconds() for _ in range(runs)]
     print(f"start to first painted frame: median {statistics.median(starts):.2f} s "
           f"(runs: {', '.join(f'{s:.2f}' for s in starts)})")
+    idle = idle_cpu_share()
+    print(f"idle, waiting for input: {100 * idle:.0f}% of one core")
     print(f"49x49 flood, first click to win message: median {statistics.median(floods):.2f} s "
           f"(runs: {', '.join(f'{s:.2f}' for s in floods)})")
 

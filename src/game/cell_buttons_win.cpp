@@ -1,5 +1,7 @@
 #include "game/cell_buttons_win.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "app/app_state.hpp"
@@ -94,6 +96,21 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
   }
 }
 
+// The row each control button (by its sheet column) shows now. Its poll
+// asks a hundred times a second; a look already on screen is not drawn
+// again, and a repaint the system asks for draws it whatever this says.
+int32_t shownControlRow[5];
+
+void DrawControlLook(const Cell* cell, int32_t row, HDC target = nullptr) {
+  const int32_t column = cell->spriteColumn;
+  const bool tracked = column >= 1 && column <= 4;
+  if (target == nullptr && tracked && shownControlRow[column] == row) return;
+  DrawSprite(static_cast<HWND>(cell->window), SkinImages[ButtonsSheet], 0, 0,
+             static_cast<int32_t>(skinMetrics.buttonWidth), static_cast<int32_t>(skinMetrics.buttonHeight), column,
+             row, target, nullptr, 0, 0);
+  if (tracked) shownControlRow[column] = row;
+}
+
 void HandleControlButton(Cell* cell, UINT message) {
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -107,13 +124,11 @@ void HandleControlButton(Cell* cell, UINT message) {
       cell->pressed = 0;
       break;
     case WM_MOUSEHOVER:
-      DrawCellLook(cell, SkinImages[ButtonsSheet], cell->spriteColumn, cell->pressed == 1 ? 3 : 2);
+      DrawControlLook(cell, cell->pressed == 1 ? 3 : 2);
       break;
     case WM_MOUSELEAVE:
       cell->pressed = 0;
-      DrawSprite(static_cast<HWND>(cell->window), SkinImages[ButtonsSheet], 0, 0,
-                 static_cast<int32_t>(skinMetrics.buttonWidth), static_cast<int32_t>(skinMetrics.buttonHeight),
-                 cell->spriteColumn, 1, nullptr, nullptr, 0, 0);
+      DrawControlLook(cell, 1);
       break;
     default:
       break;
@@ -136,7 +151,7 @@ bool refreshing = false;
 void PaintCurrentLook(const Cell* cell, HDC target) {
   const bool over = PointerIsOver(static_cast<HWND>(cell->window));
   if (cell->kind == ControlButton) {
-    DrawCellLook(cell, SkinImages[ButtonsSheet], cell->spriteColumn, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
+    DrawControlLook(cell, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
     return;
   }
   const int32_t look = cell->uncovered            ? cell->spriteColumn
@@ -169,6 +184,7 @@ void NewField(HWND main) {
   ResetFieldState();
   OpenFieldStorage();
   redrawQueued.assign(static_cast<size_t>(gameState.fieldRows * gameState.fieldColumns), 0);
+  std::fill(std::begin(shownControlRow), std::end(shownControlRow), 0);
 
   int32_t id = FirstCellId;
   int32_t y = frameLayout.fieldTop;
@@ -249,6 +265,10 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
     HandleFieldCell(cell, message, wParam);
   } else {
     HandleControlButton(cell, message);
+    // The hover and leave messages of a control button are its own poll's,
+    // a hundred a second: the class would only answer each with a repaint
+    // of a face that the skin's look covers again at once.
+    if (message == WM_MOUSEHOVER || message == WM_MOUSELEAVE) return 0;
   }
   return CallWindowProcA(buttonClassProc, window, message, wParam, lParam);
 }
