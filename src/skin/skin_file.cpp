@@ -27,6 +27,11 @@ bool ParseSkinFile(const uint8_t* data, size_t size, SkinFile& skin) {
     *field = ReadWord(data + offset);
     offset += 4;
   }
+  // No bitmap is that large, and bounded sizes keep every place the frame
+  // computes from them (a piece's row times its height, say) within 32 bits.
+  for (const uint32_t* field : sizes) {
+    if (field != &m.logoAnimated && *field > MaxSkinSize) return false;
+  }
 
   // Each name starts where the previous one's length and zero byte end; a
   // name itself runs to its zero byte. The seventh length is never needed.

@@ -31,6 +31,8 @@ enum SkinSheet : int32_t {
 };
 
 constexpr size_t SkinHeaderSize = 132;
+// The largest size or frame count a skin may give.
+constexpr uint32_t MaxSkinSize = 16384;
 
 struct SkinFile {
   SkinMetrics metrics;
@@ -38,5 +40,6 @@ struct SkinFile {
 };
 
 // Reads skin.dat from its bytes. A file that ends before its header or
-// inside one of its names is refused (false); nothing past size is read.
+// inside one of its names, or gives a size above MaxSkinSize, is refused
+// (false); nothing past size is read.
 bool ParseSkinFile(const uint8_t* data, size_t size, SkinFile& skin);

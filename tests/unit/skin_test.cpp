@@ -66,6 +66,11 @@ TEST(SkinFile, RefusesFilesThatEndTooSoonWithoutReadingPastThem) {
     SkinFile skin{};
     EXPECT_FALSE(ParseSkinFile(cut.data(), cut.size(), skin)) << size;
   }
+  // A size no bitmap can have.
+  std::vector<uint8_t> huge = SkinBytes(kNames);
+  PutWord(huge, 60, MaxSkinSize + 1);
+  SkinFile refused{};
+  EXPECT_FALSE(ParseSkinFile(huge.data(), huge.size(), refused));
   // A length that jumps past the end of the file.
   std::vector<uint8_t> bytes = SkinBytes(kNames, {0xFFFFFFF0u});
   SkinFile skin{};

@@ -1,0 +1,27 @@
+// skin.dat from any bytes: read it, and when it is accepted lay out a window
+// and plan a frame from it, for fields of the smallest and largest sizes.
+#include <cstddef>
+#include <cstdint>
+
+#include "skin/frame_plan.hpp"
+#include "skin/layout.hpp"
+#include "skin/skin_file.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SkinFile skin{};
+  if (!ParseSkinFile(data, size, skin)) return 0;
+  for (int32_t side : {1, 49}) {
+    FrameLayout layout{};
+    ComputeWindowSize(skin.metrics, side, side, layout);
+    ComputeFramePlaces(skin.metrics, side * side - 1, layout);
+    CenteredPosition(1280, 1024, layout);
+    SpritePiece pieces[FramePieceCount];
+    PlanFramePieces(skin.metrics, layout, static_cast<int32_t>(skin.metrics.logoFrames), pieces);
+    for (const SpritePiece& piece : pieces) PieceOrigin(piece.column, piece.row, piece.width, piece.height, false);
+    BlockCopy copies[FrameCopyCount];
+    PlanFrameCopies(skin.metrics, layout, copies);
+    PieceOrigin(11, 1, static_cast<int32_t>(skin.metrics.digitWidth), static_cast<int32_t>(skin.metrics.digitHeight),
+                true);
+  }
+  return 0;
+}
