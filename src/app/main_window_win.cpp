@@ -32,7 +32,8 @@ std::atomic<int32_t> logoFrame{0};
 
 void WarmUpChooser() {
   CreateThread(nullptr, 0, StartupChooserThread, nullptr, 0, nullptr);
-  for (DWORD waited = 0; waited < ChooserWaitLimitMs; waited += 5) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ChooserWaitLimitMs) {
     if (HWND chooser = FindWindowA(nullptr, "Select skin..")) {
       SendMessageA(chooser, WM_CLOSE, 0, 0);
       return;
