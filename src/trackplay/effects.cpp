@@ -172,8 +172,9 @@ void SetEnvelopePositionRow(CellContext& c) {
   int32_t dx = static_cast<int32_t>(points[j + 1].x) - points[j].x;
   channel->volEnvSlope = dx == 0 ? 0 : (EnvelopeHeight(points[j + 1]) - EnvelopeHeight(points[j])) * 65536 / dx;
   channel->volEnvPoint = j + 1;
-  channel->volEnvAccumulator = EnvelopeHeight(points[j]) * 65536 + (p - points[j].x) * channel->volEnvSlope;
-  channel->volEnvValue = std::clamp<int32_t>(static_cast<int16_t>(static_cast<uint32_t>(channel->volEnvAccumulator) >> 16), 0, 64);
+  channel->volEnvAccumulator = BoundedAccumulator(int64_t{EnvelopeHeight(points[j])} * 65536 +
+                                                  int64_t{p - points[j].x} * channel->volEnvSlope);
+  channel->volEnvValue = channel->volEnvAccumulator >> 16;
 }
 
 void PanningSlideRow(CellContext& c) {

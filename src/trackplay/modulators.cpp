@@ -47,6 +47,12 @@ int32_t UpperHalf(int32_t accumulator) { return static_cast<int16_t>(static_cast
 
 }  // namespace
 
+// Between two points of heights 0..64 the value never leaves 0..64; held
+// there, a damaged envelope cannot run the 16.16 value out of its word.
+int32_t BoundedAccumulator(int64_t accumulator) {
+  return static_cast<int32_t>(std::clamp<int64_t>(accumulator, 0, int64_t{64} * 65536));
+}
+
 EnvelopeShape VolumeEnvelope(const Instrument* instrument) {
   return {instrument->volumePoints, instrument->volumePointCount, instrument->volumeType,
           instrument->volumeSustain, instrument->volumeLoopStart, instrument->volumeLoopEnd};
@@ -170,9 +176,9 @@ void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeSt
     *state.accumulator = EnvelopeHeight(shape.points[j]) * 65536;
     j += 1;
   } else if (j >= 0 && j < k) {
-    *state.accumulator += *state.slope;
+    *state.accumulator = BoundedAccumulator(static_cast<int64_t>(*state.accumulator) + *state.slope);
   }
-  *state.value = std::clamp(UpperHalf(*state.accumulator), 0, 64);
+  *state.value = UpperHalf(*state.accumulator);
   tick += 1;
   channel->updates |= updateBit;
 }

@@ -34,6 +34,8 @@ EnvelopeState PanningEnvelopeState(Channel* channel);
 
 // Envelope heights are 0..64 whatever the file says.
 int32_t EnvelopeHeight(const EnvelopePoint& point);
+// A 16.16 envelope value held to 0..64.
+int32_t BoundedAccumulator(int64_t accumulator);
 
 void StepTonePortamento(Channel* channel);
 void ComputeVibrato(Channel* channel);

@@ -232,6 +232,15 @@ TEST_F(PlaybackTest, SetEnvelopePosition) {
     EXPECT_EQ(channels[0].volEnvValue, c.value) << int(c.position);
     EXPECT_EQ(channels[0].volEnvDone, c.done) << int(c.position);
   }
+  // A first point far from tick 0 (a damaged file): the position lies before
+  // it, and the long slope toward the next point must stay within 0..64.
+  XmModule song = Song({{.note = C4, .instrument = 1, .effectType = 21, .effectParameter = 0}});
+  song.instruments[0].volume = XmEnvelope{.points = {{60000, 0}, {60001, 64}}, .type = 1};
+  Start(song);
+  for (int t = 0; t < 3000; ++t) {
+    Tick();
+    ASSERT_TRUE(channels[0].volEnvValue >= 0 && channels[0].volEnvValue <= 64) << t;
+  }
 }
 
 // --- periods, frequencies and the voice -------------------------------------
