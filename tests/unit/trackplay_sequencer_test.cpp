@@ -292,6 +292,51 @@ TEST_F(PlaybackTest, VolumeEffects) {
   }
 }
 
+TEST_F(PlaybackTest, PanningAndPitchOverTheRow) {
+  using Read = std::function<std::vector<int32_t>(const Channel&)>;
+  Read panning = [](const Channel& c) { return std::vector<int32_t>{c.panning}; };
+  Read vibrato = [](const Channel& c) { return std::vector<int32_t>{c.periodDelta, c.vibratoPosition}; };
+  struct Case {
+    const char* name;
+    XmCell cell;
+    int ticks;
+    Read field;
+    std::vector<int32_t> expected;
+  } cases[] = {
+      {"8xx", {.effectType = 8, .effectParameter = 0x30}, 1, panning, {0x30}},
+      {"E8x", {.effectType = 0xE, .effectParameter = 0x83}, 1, panning, {0x30}},
+      {"P slides right on following ticks", {.effectType = 25, .effectParameter = 0x20}, 6, panning, {138}},
+      {"P slides left", {.effectType = 25, .effectParameter = 0x04}, 6, panning, {108}},
+      {"column Ey slides every tick", {.volume = 0xE2}, 6, panning, {140}},
+      {"column Dy slides every tick", {.volume = 0xD2}, 6, panning, {116}},
+      {"vibrato at tick 2", {.effectType = 4, .effectParameter = 0x8F}, 3, vibrato, {-84, 16}},
+      {"vibrato at tick 3", {.effectType = 4, .effectParameter = 0x8F}, 4, vibrato, {-116, 24}},
+      {"vibrato wraps its position", {.effectType = 4, .effectParameter = 0x8F}, 5, vibrato, {-84, -32}},
+      {"column By and 4xy each advance the vibrato", {.volume = 0xBF, .effectType = 4, .effectParameter = 0x80}, 3, vibrato, {-84, -32}},
+  };
+  for (const Case& c : cases) {
+    XmCell cell = c.cell;
+    cell.note = C4;
+    cell.instrument = 1;
+    Start(Song({cell}));
+    Tick(c.ticks);
+    EXPECT_EQ(c.field(channels[0]), c.expected) << c.name;
+  }
+}
+
+// A column Fy without the tone-portamento effect takes the new pitch at once
+// and only keeps the sample from starting again.
+TEST_F(PlaybackTest, ColumnTonePortamentoWithoutTheEffect) {
+  XmModule song = Song({{.note = C4, .instrument = 1}, {.note = C5, .volume = 0xF4}});
+  song.speed = 1;
+  Start(song);
+  Tick(2);
+  EXPECT_EQ(channels[0].period, 3840);
+  EXPECT_EQ(channels[0].voice, &voices[0]);
+  EXPECT_EQ(voices[32].sample, nullptr);
+  EXPECT_EQ(channels[0].portaSpeed, 64);
+}
+
 TEST_F(PlaybackTest, TremoloVolumeIsKeptWhenItEnds) {
   XmModule song = Song({{.note = C4, .instrument = 1, .volume = 0x30, .effectType = 7, .effectParameter = 0x4F}});
   song.speed = 3;
