@@ -60,6 +60,7 @@ class PlaybackTest : public ::testing::Test {
   }
 
   void Tick(int count = 1) {
+    ASSERT_NE(module, nullptr);
     for (int i = 0; i < count; ++i) module->tickRoutine(module.get());
   }
 
