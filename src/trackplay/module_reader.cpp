@@ -9,6 +9,7 @@
 
 #include "trackplay/module.hpp"
 #include "trackplay/module_file.hpp"
+#include "trackplay/sequencer.hpp"
 
 Sample SilentSample{};
 Instrument EmptyInstrument{};
@@ -57,7 +58,7 @@ bool ReadHeader(ModuleFile* file, Module* module, uint32_t* patternCount) {
       std::memcmp(signature, Signature, SignatureLength) != 0) {
     return Refuse(NotExtendedModule);
   }
-  module->tickRoutine = nullptr;  // the sequencer's tick driver, once it exists
+  module->tickRoutine = TickModule;
   module->initialGlobalVolume = 64;
 
   uint8_t header[HeaderBytes] = {};

@@ -1,12 +1,14 @@
 // Any bytes at all, served as a module file: LoadModule must refuse them or
 // give a module the player can use without checks of its own, and release
-// everything either way.
+// everything either way. A module that loads is played for a while.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "support/memory_files.hpp"
 #include "trackplay/module.hpp"
+#include "trackplay/sequencer.hpp"
+#include "trackplay/voice.hpp"
 
 namespace {
 
@@ -43,6 +45,19 @@ void CheckModule(const Module* module) {
   (void)keep;
 }
 
+// A few hundred ticks of playback: whatever the module holds, the sequencer
+// must stay inside its patterns and tables and keep the voices in range.
+void PlayModule(Module* module) {
+  ClearVoices();
+  ResetPlayback(module);
+  for (int tick = 0; tick < 300; ++tick) {
+    module->tickRoutine(module);
+    for (const Voice& voice : voices) {
+      if (voice.volume < 0 || voice.volume > 127 || voice.panning < 0 || voice.panning > 255) std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)installed;
   PutMemoryFile("fuzz.xm", std::vector<uint8_t>(data, data + size));
   Module* module = LoadModule("fuzz.xm");
-  if (module != nullptr) CheckModule(module);
+  if (module != nullptr) {
+    CheckModule(module);
+    PlayModule(module);
+  }
   FreeModule(module);
   if (OpenMemoryFileCount() != 0) std::abort();
   return 0;

@@ -1,0 +1,497 @@
+// Each effect in two halves: what it does on its row's first tick and what
+// it does on the ticks after. A memory field only takes a non-zero
+// parameter, and the stored value is what acts.
+#include "trackplay/effects.hpp"
+
+#include <algorithm>
+
+#include "trackplay/modulators.hpp"
+
+namespace {
+
+enum Effect : uint8_t {
+  Arpeggio = 0,
+  PortamentoUp = 1,
+  PortamentoDown = 2,
+  TonePortamento = 3,
+  Vibrato = 4,
+  TonePortamentoVolumeSlide = 5,
+  VibratoVolumeSlide = 6,
+  Tremolo = 7,
+  SetPanning = 8,
+  SampleOffset = 9,
+  VolumeSlideEffect = 10,
+  PositionJump = 11,
+  SetVolume = 12,
+  PatternBreak = 13,
+  Extended = 14,
+  SetSpeed = 15,
+  SetGlobalVolume = 16,
+  GlobalVolumeSlide = 17,
+  KeyOff = 20,
+  SetEnvelopePosition = 21,
+  PanningSlide = 25,
+  MultiRetrig = 27,
+  Tremor = 29,
+  ExtraFinePortamento = 33,
+};
+
+enum ExtendedEffect : uint8_t {
+  FinePortamentoUp = 1,
+  FinePortamentoDown = 2,
+  VibratoWaveform = 4,
+  SetFinetune = 5,
+  PatternLoop = 6,
+  TremoloWaveform = 7,
+  SetPanningCoarse = 8,
+  Retrigger = 9,
+  FineVolumeUp = 10,
+  FineVolumeDown = 11,
+  NoteCut = 12,
+  NoteDelay = 13,
+  PatternDelay = 14,
+};
+
+constexpr uint8_t NoteBits = UpdateFrequency | UpdateVolume | UpdatePanning | StartNote;
+
+uint8_t Parameter(const CellContext& c) { return c.cell->effectParameter; }
+uint8_t High(const CellContext& c) { return Parameter(c) >> 4; }
+uint8_t Low(const CellContext& c) { return Parameter(c) & 15; }
+
+void Remember(uint8_t* memory, uint8_t value) {
+  if (value != 0) *memory = value;
+}
+
+// --- first tick -------------------------------------------------------------
+
+void PortamentoUpRow(CellContext& c) { Remember(&c.channel->portaUpMemory, Parameter(c)); }
+void PortamentoDownRow(CellContext& c) { Remember(&c.channel->portaDownMemory, Parameter(c)); }
+
+void TonePortamentoRow(CellContext& c) {
+  Remember(&c.channel->portaSpeed, Parameter(c));
+  c.channel->portaTarget = c.channel->notePeriod;
+  c.channel->updates &= static_cast<uint8_t>(~(StartNote | UpdateFrequency));
+}
+
+void VibratoRow(CellContext& c) {
+  Remember(&c.channel->vibratoSpeed, High(c));
+  Remember(&c.channel->vibratoDepth, Low(c));
+  ComputeVibrato(c.channel);
+}
+
+void TonePortamentoVolumeSlideRow(CellContext& c) {
+  c.channel->portaTarget = c.channel->notePeriod;
+  Remember(&c.channel->volumeSlideMemory, Parameter(c));
+  c.channel->updates &= static_cast<uint8_t>(~(StartNote | UpdateFrequency));
+}
+
+void VibratoVolumeSlideRow(CellContext& c) {
+  Remember(&c.channel->volumeSlideMemory, Parameter(c));
+  ComputeVibrato(c.channel);
+}
+
+void TremoloRow(CellContext& c) {
+  Remember(&c.channel->tremoloSpeed, High(c));
+  Remember(&c.channel->tremoloDepth, Low(c));
+}
+
+void SetPanningRow(CellContext& c) {
+  c.channel->panning = Parameter(c);
+  c.channel->updates |= UpdatePanning;
+}
+
+void SampleOffsetRow(CellContext& c) {
+  if (Parameter(c) != 0) c.channel->offsetMemory = Parameter(c);
+  int32_t offset = 256 * c.channel->offsetMemory;
+  uint32_t loopEnd = c.sample->loopStart + c.sample->loopLength;
+  if (static_cast<uint32_t>(offset) >= loopEnd) {
+    c.channel->updates &= static_cast<uint8_t>(~StartNote);
+    c.channel->updates |= RestartVoice;
+  } else if (c.channel->voice != nullptr) {
+    c.channel->voice->startOffset = offset;
+  }
+}
+
+void VolumeSlideRow(CellContext& c) { Remember(&c.channel->volumeSlideMemory, Parameter(c)); }
+
+void PositionJumpRow(CellContext& c) {
+  c.module->nextRow = 0;
+  c.module->nextOrder = Parameter(c) >= c.module->songLength ? 0 : Parameter(c);
+  *c.jumpSeen = true;
+}
+
+void SetVolumeRow(CellContext& c) {
+  c.channel->volume = std::min<int32_t>(Parameter(c), 64);
+  c.channel->updates |= UpdateVolume;
+}
+
+// A row past the end of the target pattern is taken as row 0 when the
+// sequencer moves there.
+void PatternBreakRow(CellContext& c) {
+  int32_t row = 10 * High(c) + Low(c);
+  c.module->nextRow = row > 63 ? 0 : row;
+  if (!*c.jumpSeen) c.module->nextOrder = c.module->orderPosition + 1;
+  if (c.module->nextOrder >= c.module->songLength) c.module->nextOrder = 0;
+}
+
+void SetSpeedRow(CellContext& c) {
+  if (Parameter(c) < 32) {
+    c.module->speed = Parameter(c);
+  } else {
+    SetBpm(c.module, Parameter(c));
+  }
+}
+
+void SetGlobalVolumeRow(CellContext& c) {
+  c.module->globalVolume = std::min<int32_t>(Parameter(c), 64);
+  c.channel->updates |= UpdateVolume;
+}
+
+void GlobalVolumeSlideRow(CellContext& c) { Remember(&c.module->globalSlideMemory, Parameter(c)); }
+
+void KeyOffRow(CellContext& c) { c.channel->keyReleased = 1; }
+
+void SetEnvelopePositionRow(CellContext& c) {
+  const Instrument* instrument = c.instrument;
+  if (!(instrument->volumeType & EnvelopeOn)) return;
+  int32_t k = std::min<int32_t>(instrument->volumePointCount, MaxEnvelopePoints);
+  if (k == 0) return;
+  const EnvelopePoint* points = instrument->volumePoints;
+  Channel* channel = c.channel;
+  int32_t p = Parameter(c);
+  int32_t j = 0;
+  while (j + 1 < k && p > points[j + 1].x) ++j;
+  if (j + 1 >= k) {
+    channel->volEnvPoint = j;
+    channel->volEnvValue = EnvelopeHeight(points[k - 1]);
+    channel->volEnvDone = 1;
+    return;
+  }
+  channel->volEnvDone = 0;
+  channel->volEnvTick = p;
+  int32_t dx = static_cast<int32_t>(points[j + 1].x) - points[j].x;
+  channel->volEnvSlope = dx == 0 ? 0 : (EnvelopeHeight(points[j + 1]) - EnvelopeHeight(points[j])) * 65536 / dx;
+  channel->volEnvPoint = j + 1;
+  channel->volEnvAccumulator = BoundedAccumulator(int64_t{EnvelopeHeight(points[j])} * 65536 +
+                                                  int64_t{p - points[j].x} * channel->volEnvSlope);
+  channel->volEnvValue = channel->volEnvAccumulator >> 16;
+}
+
+void PanningSlideRow(CellContext& c) {
+  if (Parameter(c) == 0) return;
+  c.channel->panningSlideMemory = Parameter(c);
+  c.channel->updates |= UpdatePanning;
+}
+
+void MultiRetrigRow(CellContext& c) {
+  if (Parameter(c) == 0) return;
+  c.channel->retrigVolume = High(c);
+  c.channel->retrigInterval = Low(c);
+}
+
+void TremorRow(CellContext& c) {
+  if (Parameter(c) != 0) {
+    c.channel->tremorOn = static_cast<uint8_t>(High(c) + 1);
+    c.channel->tremorOff = static_cast<uint8_t>(Low(c) + 1);
+  }
+  StepTremor(c.channel);
+}
+
+void ExtraFinePortamentoRow(CellContext& c) {
+  Channel* channel = c.channel;
+  if (High(c) == 1) {
+    Remember(&channel->extraFineUpMemory, Low(c));
+    channel->period -= channel->extraFineUpMemory;
+  } else if (High(c) == 2) {
+    Remember(&channel->extraFineDownMemory, Low(c));
+    channel->period += channel->extraFineDownMemory;
+  }
+}
+
+void PatternLoopRow(CellContext& c) {
+  Channel* channel = c.channel;
+  if (Low(c) == 0) {
+    channel->loopStartRow = c.module->row;
+    return;
+  }
+  if (channel->loopCounter == 0) {
+    channel->loopCounter = Low(c);
+  } else {
+    channel->loopCounter -= 1;
+  }
+  if (channel->loopCounter != 0) c.module->nextRow = channel->loopStartRow;
+}
+
+void ExtendedRow(CellContext& c) {
+  Channel* channel = c.channel;
+  uint8_t y = Low(c);
+  switch (High(c)) {
+    case FinePortamentoUp:
+      Remember(&channel->finePortaUpMemory, y);
+      channel->period -= 4 * channel->finePortaUpMemory;
+      break;
+    case FinePortamentoDown:
+      Remember(&channel->finePortaDownMemory, y);
+      channel->period += 4 * channel->finePortaDownMemory;
+      break;
+    case VibratoWaveform: channel->waveforms = static_cast<uint8_t>((channel->waveforms & 0xF0) | y); break;
+    case SetFinetune:
+      // The shared stand-in for a missing sample stays all zero.
+      if (c.sample != &SilentSample) c.sample->finetune = static_cast<int8_t>(y);
+      break;
+    case PatternLoop: PatternLoopRow(c); break;
+    case TremoloWaveform: channel->waveforms = static_cast<uint8_t>((channel->waveforms & 0x0F) | y << 4); break;
+    case SetPanningCoarse:
+      channel->panning = 16 * y;
+      channel->updates |= UpdatePanning;
+      break;
+    case FineVolumeUp:
+      Remember(&channel->fineVolumeMemory, y);
+      channel->volume = std::min(channel->volume + channel->fineVolumeMemory, 64);
+      channel->updates |= UpdateVolume;
+      break;
+    case FineVolumeDown:
+      Remember(&channel->fineVolumeMemory, y);
+      channel->volume = std::max(channel->volume - channel->fineVolumeMemory, 0);
+      channel->updates |= UpdateVolume;
+      break;
+    case NoteDelay:
+      channel->updates &= static_cast<uint8_t>(~NoteBits);
+      channel->volume = c.rememberedVolume;
+      channel->period = c.rememberedPeriod;
+      channel->panning = c.rememberedPanning;
+      break;
+    case PatternDelay: c.module->delayTicks = y * c.module->speed; break;
+    default: break;
+  }
+}
+
+// --- following ticks --------------------------------------------------------
+
+void ArpeggioTick(CellContext& c) {
+  if (Parameter(c) == 0) return;
+  int32_t phase = c.module->tick % 3;
+  int32_t semitones = phase == 1 ? High(c) : phase == 2 ? Low(c) : 0;
+  Channel* channel = c.channel;
+  if (c.module->flags & LinearFrequencies) {
+    channel->periodDelta = 64 * semitones;
+  } else {
+    channel->periodDelta = AmigaPeriod(channel->realNote + semitones, c.sample->finetune) -
+                           AmigaPeriod(channel->realNote, c.sample->finetune);
+  }
+  channel->updates |= UpdateFrequency;
+}
+
+void PortamentoUpTick(CellContext& c) {
+  c.channel->period = std::max(c.channel->period - 4 * c.channel->portaUpMemory, 56);
+  c.channel->periodDelta = 0;
+  c.channel->updates |= UpdateFrequency;
+}
+
+void PortamentoDownTick(CellContext& c) {
+  c.channel->period += 4 * c.channel->portaDownMemory;
+  c.channel->periodDelta = 0;
+  c.channel->updates |= UpdateFrequency;
+}
+
+void TonePortamentoTick(CellContext& c) {
+  c.channel->periodDelta = 0;
+  StepTonePortamento(c.channel);
+}
+
+void VibratoTick(CellContext& c) {
+  ComputeVibrato(c.channel);
+  AdvanceVibrato(c.channel);
+}
+
+void TonePortamentoVolumeSlideTick(CellContext& c) {
+  TonePortamentoTick(c);
+  VolumeSlide(c.channel);
+}
+
+void VibratoVolumeSlideTick(CellContext& c) {
+  VibratoTick(c);
+  VolumeSlide(c.channel);
+}
+
+void TremoloTick(CellContext& c) { ApplyTremolo(c.channel); }
+
+void VolumeSlideTick(CellContext& c) { VolumeSlide(c.channel); }
+
+void GlobalVolumeSlideTick(CellContext& c) {
+  uint8_t m = c.module->globalSlideMemory;
+  if (m >> 4) {
+    c.module->globalVolume = std::min(c.module->globalVolume + (m >> 4), 64);
+  } else if (m & 15) {
+    c.module->globalVolume = std::max(c.module->globalVolume - (m & 15), 0);
+  }
+}
+
+void PanningSlideTick(CellContext& c) {
+  uint8_t m = c.channel->panningSlideMemory;
+  if (m >> 4) {
+    c.channel->panning = std::min(c.channel->panning + (m >> 4), 255);
+  } else if (m & 15) {
+    c.channel->panning = std::max(c.channel->panning - (m & 15), 0);
+  }
+  c.channel->updates |= UpdatePanning;
+}
+
+int32_t RetrigVolume(uint8_t change, int32_t volume) {
+  switch (change) {
+    case 1: return volume - 1;
+    case 2: return volume - 2;
+    case 3: return volume - 4;
+    case 4: return volume - 8;
+    case 5: return volume - 16;
+    case 6: return volume * 2 / 3;
+    case 7: return volume / 2;
+    case 9: return volume + 1;
+    case 10: return volume + 2;
+    case 11: return volume + 4;
+    case 12: return volume + 8;
+    case 13: return volume + 16;
+    case 14: return volume * 3 / 2;
+    case 15: return volume * 2;
+    default: return volume;  // 0 and 8
+  }
+}
+
+void MultiRetrigTick(CellContext& c) {
+  Channel* channel = c.channel;
+  if (channel->retrigInterval == 0 || c.module->tick % channel->retrigInterval != 0) return;
+  if (channel->retrigVolume != 0) {
+    channel->volume = std::clamp(RetrigVolume(channel->retrigVolume, channel->volume), 0, 64);
+    channel->updates |= UpdateVolume;
+  }
+  channel->updates |= StartNote;
+}
+
+void TremorTick(CellContext& c) { StepTremor(c.channel); }
+
+void NoteDelayTick(CellContext& c) {
+  Channel* channel = c.channel;
+  if (c.module->tick != Low(c)) {
+    channel->updates &= static_cast<uint8_t>(~NoteBits);
+    return;
+  }
+  ResetChannelFromSample(channel, c.sample);
+  channel->period = channel->notePeriod;
+  channel->updates |= UpdateFrequency;
+  if (c.cell->volume != 0) ApplyVolumeColumn(channel, c.cell->volume);
+  channel->updates |= StartNote;
+}
+
+void ExtendedTick(CellContext& c) {
+  Channel* channel = c.channel;
+  uint8_t y = Low(c);
+  switch (High(c)) {
+    case Retrigger:
+      if (y != 0 && c.module->tick % y == 0) channel->updates |= StartNote | UpdateVolume | UpdateFrequency;
+      break;
+    case NoteCut:
+      if (c.module->tick == y) {
+        channel->volume = 0;
+        channel->updates |= UpdateVolume;
+      }
+      break;
+    case NoteDelay: NoteDelayTick(c); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void VolumeSlide(Channel* channel) {
+  uint8_t m = channel->volumeSlideMemory;
+  if (m >> 4) {
+    channel->volume = std::min(channel->volume + (m >> 4), 64);
+  } else if (m & 15) {
+    channel->volume = std::max(channel->volume - (m & 15), 0);
+  }
+  channel->updates |= UpdateVolume;
+}
+
+void AdvanceVibrato(Channel* channel) {
+  int32_t next = static_cast<int8_t>(static_cast<uint8_t>(channel->vibratoPosition + channel->vibratoSpeed));
+  if (next > 31) next -= 64;
+  channel->vibratoPosition = static_cast<int8_t>(next);
+}
+
+void FirstTickEffect(CellContext& context) {
+  switch (context.cell->effectType) {
+    case PortamentoUp: PortamentoUpRow(context); break;
+    case PortamentoDown: PortamentoDownRow(context); break;
+    case TonePortamento: TonePortamentoRow(context); break;
+    case Vibrato: VibratoRow(context); break;
+    case TonePortamentoVolumeSlide: TonePortamentoVolumeSlideRow(context); break;
+    case VibratoVolumeSlide: VibratoVolumeSlideRow(context); break;
+    case Tremolo: TremoloRow(context); break;
+    case SetPanning: SetPanningRow(context); break;
+    case SampleOffset: SampleOffsetRow(context); break;
+    case VolumeSlideEffect: VolumeSlideRow(context); break;
+    case PositionJump: PositionJumpRow(context); break;
+    case SetVolume: SetVolumeRow(context); break;
+    case PatternBreak: PatternBreakRow(context); break;
+    case Extended: ExtendedRow(context); break;
+    case SetSpeed: SetSpeedRow(context); break;
+    case SetGlobalVolume: SetGlobalVolumeRow(context); break;
+    case GlobalVolumeSlide: GlobalVolumeSlideRow(context); break;
+    case KeyOff: KeyOffRow(context); break;
+    case SetEnvelopePosition: SetEnvelopePositionRow(context); break;
+    case PanningSlide: PanningSlideRow(context); break;
+    case MultiRetrig: MultiRetrigRow(context); break;
+    case Tremor: TremorRow(context); break;
+    case ExtraFinePortamento: ExtraFinePortamentoRow(context); break;
+    default: break;  // arpeggio starts on the next tick; the rest do nothing
+  }
+}
+
+void FollowingTickEffect(CellContext& context) {
+  switch (context.cell->effectType) {
+    case Arpeggio: ArpeggioTick(context); break;
+    case PortamentoUp: PortamentoUpTick(context); break;
+    case PortamentoDown: PortamentoDownTick(context); break;
+    case TonePortamento: TonePortamentoTick(context); break;
+    case Vibrato: VibratoTick(context); break;
+    case TonePortamentoVolumeSlide: TonePortamentoVolumeSlideTick(context); break;
+    case VibratoVolumeSlide: VibratoVolumeSlideTick(context); break;
+    case Tremolo: TremoloTick(context); break;
+    case VolumeSlideEffect: VolumeSlideTick(context); break;
+    case Extended: ExtendedTick(context); break;
+    case GlobalVolumeSlide: GlobalVolumeSlideTick(context); break;
+    case PanningSlide: PanningSlideTick(context); break;
+    case MultiRetrig: MultiRetrigTick(context); break;
+    case Tremor: TremorTick(context); break;
+    default: break;
+  }
+}
+
+void FollowingTickVolumeColumn(Channel* channel, uint8_t v) {
+  uint8_t y = v & 15;
+  switch (v >> 4) {
+    case 0x6:
+      channel->volume = std::max(channel->volume - y, 0);
+      channel->updates |= UpdateVolume;
+      break;
+    case 0x7:
+      channel->volume = std::min(channel->volume + y, 64);
+      channel->updates |= UpdateVolume;
+      break;
+    case 0xB:
+      channel->vibratoDepth = y;
+      ComputeVibrato(channel);
+      AdvanceVibrato(channel);
+      break;
+    case 0xD:
+      channel->panning -= y;
+      channel->updates |= UpdatePanning;
+      break;
+    case 0xE:
+      channel->panning += y;
+      channel->updates |= UpdatePanning;
+      break;
+    case 0xF: StepTonePortamento(channel); break;
+    default: break;
+  }
+}

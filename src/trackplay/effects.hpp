@@ -1,0 +1,34 @@
+// The effect column, for the sequencer only: one small function per effect
+// behind a flat dispatch on the effect number, for a row's first tick and
+// for its following ticks.
+#pragma once
+
+#include <cstdint>
+
+#include "trackplay/module.hpp"
+#include "trackplay/sequencer.hpp"
+
+// What an effect may look at and change while one channel's cell is played.
+struct CellContext {
+  Module* module;
+  Channel* channel;
+  const PatternCell* cell;
+  const Instrument* instrument;  // resolved: EmptyInstrument when missing
+  Sample* sample;                // resolved: SilentSample when missing
+  bool* jumpSeen;                // a position jump came earlier in this row
+  // Before the row touched them, for the note delay.
+  int32_t rememberedPeriod;
+  int32_t rememberedVolume;
+  int32_t rememberedPanning;
+};
+
+void FirstTickEffect(CellContext& context);
+void FollowingTickEffect(CellContext& context);
+
+// The volume column's work on the ticks after the first.
+void FollowingTickVolumeColumn(Channel* channel, uint8_t v);
+
+// Effects 5, 6 and A on following ticks.
+void VolumeSlide(Channel* channel);
+// After ComputeVibrato on following ticks.
+void AdvanceVibrato(Channel* channel);

@@ -1,0 +1,282 @@
+// Portamento, vibrato, tremolo, tremor, envelopes, periods and the voice
+// update. The float constants are the player's own: the pitch and volume
+// tables depend on their exact stored values.
+#include "trackplay/modulators.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double VibratoPhaseStep = 0.049087375;
+constexpr float AutoVibratoPhaseStep = 0.024543688f;
+constexpr float SemitoneExponent = 0.083333336f;
+constexpr double AmigaBase = 13.375;
+constexpr float LinearExponent = 0.0013020834f;
+constexpr int32_t LinearCentre = 4608;
+constexpr int32_t BaseFrequency = 8363;
+constexpr int32_t AmigaClock = 14317056;
+constexpr float VolumeScale = 7.4214768e-9f;  // 255 x 2^-35
+constexpr int64_t LowestFrequency = 100;
+// Steps beyond this would not fit the voice's 32-bit integer step.
+constexpr int64_t HighestFrequency = static_cast<int64_t>(OutputRate) * INT32_MAX;
+
+// 0..255 over half a wave; |sin| so the caller picks the sign.
+int32_t SineAmplitude(int32_t pos) {
+  return static_cast<int32_t>(std::fabs(std::sin(pos * 2 * VibratoPhaseStep)) * 256);
+}
+
+int32_t AutoVibratoAmplitude(uint8_t type, int32_t q) {
+  switch (type) {
+    case 0: return static_cast<int32_t>(std::sin(static_cast<double>(q) * static_cast<double>(AutoVibratoPhaseStep)) * 64);
+    case 1: return q < 128 ? 64 : -64;
+    case 2: return (128 - ((q + 128) % 256)) >> 1;
+    case 3: return (128 - ((384 - q) % 256)) >> 1;
+    default: return 0;  // no other waveform exists
+  }
+}
+
+int32_t Slope(const EnvelopePoint& from, const EnvelopePoint& to) {
+  int32_t dx = static_cast<int32_t>(to.x) - static_cast<int32_t>(from.x);
+  if (dx == 0) return 0;
+  return (EnvelopeHeight(to) - EnvelopeHeight(from)) * 65536 / dx;
+}
+
+int32_t UpperHalf(int32_t accumulator) { return static_cast<int16_t>(static_cast<uint32_t>(accumulator) >> 16); }
+
+}  // namespace
+
+// Between two points of heights 0..64 the value never leaves 0..64; held
+// there, a damaged envelope cannot run the 16.16 value out of its word.
+int32_t BoundedAccumulator(int64_t accumulator) {
+  return static_cast<int32_t>(std::clamp<int64_t>(accumulator, 0, int64_t{64} * 65536));
+}
+
+EnvelopeShape VolumeEnvelope(const Instrument* instrument) {
+  return {instrument->volumePoints, instrument->volumePointCount, instrument->volumeType,
+          instrument->volumeSustain, instrument->volumeLoopStart, instrument->volumeLoopEnd};
+}
+
+EnvelopeShape PanningEnvelope(const Instrument* instrument) {
+  return {instrument->panningPoints, instrument->panningPointCount, instrument->panningType,
+          instrument->panningSustain, instrument->panningLoopStart, instrument->panningLoopEnd};
+}
+
+EnvelopeState VolumeEnvelopeState(Channel* channel) {
+  return {&channel->volEnvTick, &channel->volEnvPoint, &channel->volEnvAccumulator,
+          &channel->volEnvValue, &channel->volEnvSlope, &channel->volEnvDone};
+}
+
+EnvelopeState PanningEnvelopeState(Channel* channel) {
+  return {&channel->panEnvTick, &channel->panEnvPoint, &channel->panEnvAccumulator,
+          &channel->panEnvValue, &channel->panEnvSlope, &channel->panEnvDone};
+}
+
+int32_t EnvelopeHeight(const EnvelopePoint& point) { return std::min<int32_t>(point.y, 64); }
+
+void StepTonePortamento(Channel* channel) {
+  int32_t speed = 4 * channel->portaSpeed;
+  if (channel->period < channel->portaTarget) {
+    channel->period = std::min(channel->period + speed, channel->portaTarget);
+  } else if (channel->period > channel->portaTarget) {
+    channel->period = std::max(channel->period - speed, channel->portaTarget);
+  }
+  channel->updates |= UpdateFrequency;
+}
+
+void ComputeVibrato(Channel* channel) {
+  int32_t pos = channel->vibratoPosition;
+  int32_t a = 255;  // waveforms 2 and 3: square
+  switch (channel->waveforms & 3) {
+    case 0: a = SineAmplitude(pos); break;
+    case 1: {
+      int32_t b = (8 * pos) & 255;
+      a = pos >= 0 ? b : 255 - b;
+      break;
+    }
+    default: break;
+  }
+  int32_t d = ((a * channel->vibratoDepth) >> 5) & ~3;
+  channel->periodDelta = pos >= 0 ? -d : d;
+  channel->updates |= UpdateFrequency;
+}
+
+void ApplyAutoVibrato(Channel* channel, const Instrument* instrument) {
+  int32_t d = AutoVibratoAmplitude(instrument->vibratoType, channel->autoVibratoPosition) * instrument->vibratoDepth;
+  // The sweep counter is read before it grows: a fresh note starts without vibrato.
+  if (instrument->vibratoSweep != 0) d = channel->autoVibratoSweep * d / instrument->vibratoSweep;
+  channel->periodDelta += d >> 6;
+  channel->autoVibratoSweep = std::min<int32_t>(channel->autoVibratoSweep + 1, instrument->vibratoSweep);
+  channel->autoVibratoPosition += instrument->vibratoRate;
+  if (channel->autoVibratoPosition > 255) channel->autoVibratoPosition -= 256;
+  channel->updates |= UpdateFrequency;
+}
+
+void ApplyTremolo(Channel* channel) {
+  int32_t pos = channel->tremoloPosition;
+  int32_t a = 255;  // waveform 2: square
+  switch ((channel->waveforms >> 4) & 3) {
+    case 0:
+    case 3: a = SineAmplitude(pos); break;  // unlike vibrato, 3 is a sine here
+    case 1: {
+      int32_t b = static_cast<uint8_t>(8 * (pos % 32));
+      a = pos >= 0 ? b : 255 - b;
+      break;
+    }
+    default: break;
+  }
+  int32_t delta = (channel->tremoloDepth * a) >> 6;
+  if (pos >= 0) {
+    if (channel->volume + delta > 64) delta = 64 - channel->volume;
+  } else {
+    if (channel->volume - delta < 0) delta = channel->volume;
+    delta = -delta;
+  }
+  channel->volumeDelta = delta;
+  int32_t next = static_cast<int8_t>(static_cast<uint8_t>(channel->tremoloPosition + channel->tremoloSpeed));
+  if (next > 31) next -= 64;
+  channel->tremoloPosition = static_cast<int8_t>(next);
+  channel->updates |= UpdateVolume;
+}
+
+void StepTremor(Channel* channel) {
+  if (channel->tremorCounter >= channel->tremorOn) channel->volumeDelta = -channel->volume;
+  channel->tremorCounter = static_cast<uint8_t>(channel->tremorCounter + 1);
+  if (channel->tremorCounter >= channel->tremorOn + channel->tremorOff) channel->tremorCounter = 0;
+  channel->updates |= UpdateVolume;
+}
+
+void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeState& state, uint8_t updateBit) {
+  int32_t k = std::min<int32_t>(shape.count, MaxEnvelopePoints);
+  int32_t& j = *state.point;
+  int32_t& tick = *state.tick;
+  // A point is reached when the tick gets to it. Points whose x do not
+  // rise would never be met exactly, and the slope toward them would run
+  // on without end; taking them as reached once passed plays a well-formed
+  // envelope the same and bounds every other.
+  if (j >= 0 && j < k && tick >= shape.points[j].x) {
+    if ((shape.type & EnvelopeLoop) && j == shape.loopEnd && shape.loopStart < k) {
+      j = shape.loopStart;
+      tick = shape.points[j].x;
+    }
+    if (j == k - 1) {
+      *state.value = EnvelopeHeight(shape.points[j]);
+      *state.done = 1;
+      channel->updates |= updateBit;
+      return;
+    }
+    if ((shape.type & EnvelopeSustain) && j == shape.sustain && !channel->keyReleased) {
+      // The tick stays put, so the envelope holds here until key-off.
+      *state.value = EnvelopeHeight(shape.points[j]);
+      channel->updates |= updateBit;
+      return;
+    }
+    *state.slope = Slope(shape.points[j], shape.points[j + 1]);
+    *state.accumulator = EnvelopeHeight(shape.points[j]) * 65536;
+    j += 1;
+  } else if (j >= 0 && j < k) {
+    *state.accumulator = BoundedAccumulator(static_cast<int64_t>(*state.accumulator) + *state.slope);
+  }
+  *state.value = UpperHalf(*state.accumulator);
+  tick += 1;
+  channel->updates |= updateBit;
+}
+
+int32_t AmigaPeriod(int32_t note, int32_t finetune) {
+  auto period = [note](int32_t m) {
+    double exponent = static_cast<double>(m - note) * static_cast<double>(SemitoneExponent);
+    return static_cast<int32_t>(std::floor(std::pow(2.0, exponent) * AmigaBase));
+  };
+  int32_t p0 = period(132);
+  if (finetune < 0 && note != 0) {
+    int32_t p1 = period(133);
+    return p0 + (p0 - p1) * std::abs(finetune) / -128;
+  }
+  int32_t p1 = period(131);
+  return p0 + (p0 - p1) * finetune / -128;
+}
+
+int64_t LinearFrequency(int32_t period) {
+  double exponent = static_cast<double>(LinearCentre - static_cast<int64_t>(period)) * static_cast<double>(LinearExponent);
+  double frequency = std::floor(std::pow(2.0, exponent) * BaseFrequency);
+  // Far-off periods (slides run unbounded) must still convert to a number.
+  return static_cast<int64_t>(std::clamp(frequency, 0.0, static_cast<double>(HighestFrequency)));
+}
+
+int64_t AmigaFrequency(int32_t period) { return period == 0 ? 0 : AmigaClock / static_cast<int64_t>(period); }
+
+void SetVoiceStep(Voice* voice, int64_t frequency) {
+  frequency = std::clamp(frequency, LowestFrequency, HighestFrequency);
+  voice->step = static_cast<int32_t>(frequency / OutputRate);
+  voice->stepFraction = static_cast<uint32_t>(((frequency % OutputRate) << 32) / OutputRate);
+}
+
+int32_t VoiceVolume(const Channel* channel, int32_t globalVolume) {
+  double product = static_cast<double>(channel->volume + channel->volumeDelta) * channel->volEnvValue *
+                   channel->fadeoutVolume * globalVolume;
+  return static_cast<int32_t>(product * static_cast<double>(VolumeScale));
+}
+
+void UpdateVoice(Channel* channel, Sample* sample, const Module* module) {
+  Voice* voice = channel->voice;
+  if (voice == nullptr) return;
+  int32_t periodSum = channel->period + channel->periodDelta;
+  if (periodSum == 0) channel->updates &= static_cast<uint8_t>(~UpdateFrequency);
+
+  if (channel->updates & StartNote) {
+    if (voice->sample != nullptr) {
+      // The old note plays on here and fades out; the new one starts on
+      // the partner, which the copy cuts off if it was still fading.
+      int32_t k = voice->index;
+      int32_t partnerIndex = k < PartnerDistance ? k + PartnerDistance : k - PartnerDistance;
+      Voice* partner = &voices[std::clamp(partnerIndex, 0, VoiceCount - 1)];
+      *partner = *voice;
+      partner->index = partnerIndex;
+      voice->volume = 0;
+      voice->targetLeft = 0;
+      voice->targetRight = 0;
+      channel->voice = partner;
+      voice = partner;
+    }
+    voice->sample = sample;
+    uint32_t loopEnd = sample->loopStart + sample->loopLength;
+    if (static_cast<uint32_t>(voice->startOffset) >= loopEnd || voice->startOffset < 0) voice->startOffset = 0;
+    voice->position = static_cast<uint32_t>(voice->startOffset);
+    voice->positionFraction = 0;
+    voice->direction = Forward;
+    voice->startOffset = 0;
+    voice->currentLeft = 0;
+    voice->currentRight = 0;
+    voice->rampFrames = 0;  // the new note fades in from silence
+  }
+
+  if (channel->updates & UpdateVolume) {
+    int32_t volume = VoiceVolume(channel, module->globalVolume);
+    voice->volume = volume;
+    voice->targetLeft = (255 - voice->panning) * volume / 255;
+    voice->targetRight = voice->panning * volume / 255;
+  }
+
+  if (channel->updates & UpdatePanning) {
+    int32_t d = std::abs(channel->panning - 128);
+    // A centred channel swings furthest with the envelope, one at an edge not at all.
+    int64_t pan = static_cast<int64_t>((128 - d) / 32) * (channel->panEnvValue - 32) + channel->panning;
+    int32_t panning = static_cast<int32_t>(std::clamp<int64_t>(pan, 0, 255));
+    voice->panning = panning;
+    voice->targetLeft = voice->volume * (255 - panning) / 255;
+    voice->targetRight = panning * voice->volume / 255;
+  }
+
+  if (channel->updates & UpdateFrequency) {
+    bool linear = module->flags & LinearFrequencies;
+    SetVoiceStep(voice, linear ? LinearFrequency(channel->period - channel->periodDelta)
+                               : AmigaFrequency(periodSum));
+  }
+
+  if (channel->updates & RestartVoice) {
+    voice->position = 0;
+    voice->positionFraction = 0;
+    voice->startOffset = 0;
+  }
+}

@@ -1,0 +1,55 @@
+// The per-tick steps the sequencer applies to a Channel, and UpdateVoice,
+// which turns a channel's state into a voice's step and gains.
+#pragma once
+
+#include <cstdint>
+
+#include "trackplay/module.hpp"
+#include "trackplay/sequencer.hpp"
+
+// One envelope of an instrument, as StepEnvelope walks it.
+struct EnvelopeShape {
+  const EnvelopePoint* points;
+  uint8_t count;
+  uint8_t type;
+  uint8_t sustain;
+  uint8_t loopStart;
+  uint8_t loopEnd;
+};
+
+// The channel's walk through one envelope.
+struct EnvelopeState {
+  int32_t* tick;
+  int32_t* point;
+  int32_t* accumulator;
+  int32_t* value;
+  int32_t* slope;
+  uint8_t* done;
+};
+
+EnvelopeShape VolumeEnvelope(const Instrument* instrument);
+EnvelopeShape PanningEnvelope(const Instrument* instrument);
+EnvelopeState VolumeEnvelopeState(Channel* channel);
+EnvelopeState PanningEnvelopeState(Channel* channel);
+
+// Envelope heights are 0..64 whatever the file says.
+int32_t EnvelopeHeight(const EnvelopePoint& point);
+// A 16.16 envelope value held to 0..64.
+int32_t BoundedAccumulator(int64_t accumulator);
+
+void StepTonePortamento(Channel* channel);
+void ComputeVibrato(Channel* channel);
+void ApplyAutoVibrato(Channel* channel, const Instrument* instrument);
+void ApplyTremolo(Channel* channel);
+void StepTremor(Channel* channel);
+void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeState& state, uint8_t updateBit);
+int32_t AmigaPeriod(int32_t note, int32_t finetune);
+void UpdateVoice(Channel* channel, Sample* sample, const Module* module);
+
+// Hz of a period with each table, before the 100 Hz floor.
+int64_t LinearFrequency(int32_t period);
+int64_t AmigaFrequency(int32_t period);
+// freq / OutputRate as 32.32 fixed point.
+void SetVoiceStep(Voice* voice, int64_t frequency);
+// The 0..127 voice volume of a channel.
+int32_t VoiceVolume(const Channel* channel, int32_t globalVolume);

@@ -1,0 +1,90 @@
+// The sequencer: walks the order list, rows and ticks of a Module and keeps
+// one Channel per pattern channel, whose result UpdateVoice pushes into the
+// mixer's voices once per tick.
+#pragma once
+
+#include <cstdint>
+
+#include "trackplay/module.hpp"
+#include "trackplay/voice.hpp"
+
+constexpr int32_t ChannelSlots = 32;
+
+// Channel::updates: what UpdateVoice must push this tick.
+constexpr uint8_t UpdateFrequency = 1;
+constexpr uint8_t UpdateVolume = 2;
+constexpr uint8_t UpdatePanning = 4;
+constexpr uint8_t StartNote = 8;      // start the note on a voice
+constexpr uint8_t RestartVoice = 32;  // the playing voice goes back to position 0
+
+// A field named ...Memory keeps the last non-zero parameter of its effect.
+struct Channel {
+  uint8_t note;  // 0-based
+  uint8_t updates;
+  Voice* voice;
+  int32_t period;  // linear or Amiga, as Module::flags says
+  int32_t volume;  // 0..64
+  int32_t panning;  // 0..255; the volume column's slides leave it unclamped
+  int32_t volumeDelta;  // tremolo or tremor offset of this tick
+  int32_t periodDelta;  // vibrato, arpeggio and auto-vibrato offset of this tick
+  int32_t volEnvTick;
+  int32_t volEnvPoint;        // next point
+  int32_t volEnvAccumulator;  // 16.16
+  int32_t volEnvValue;        // 0..64
+  int32_t volEnvSlope;        // 16.16 per tick
+  uint8_t volEnvDone;
+  int32_t panEnvTick;
+  int32_t panEnvPoint;
+  int32_t panEnvAccumulator;
+  int32_t panEnvValue;  // 0..64, 32 the centre
+  int32_t panEnvSlope;
+  uint8_t panEnvDone;
+  int32_t fadeoutVolume;  // 65536 full
+  int32_t autoVibratoPosition;  // 0..255
+  int32_t autoVibratoSweep;     // ticks so far, capped at the instrument's sweep
+  uint8_t keyReleased;
+  uint8_t instrument;  // 0-based
+  uint8_t realNote;    // note + the sample's relative note, 8-bit
+  int32_t notePeriod;  // period of the last note read
+  uint8_t lastEffect;
+  int32_t offsetMemory;
+  uint8_t portaDownMemory;
+  uint8_t portaUpMemory;
+  uint8_t extraFineDownMemory;
+  uint8_t extraFineUpMemory;
+  uint8_t volumeSlideMemory;  // effects 5, 6 and A
+  uint8_t panningSlideMemory;
+  uint8_t retrigVolume;
+  uint8_t retrigInterval;
+  int32_t portaTarget;
+  uint8_t portaSpeed;
+  int8_t vibratoPosition;  // -32..31
+  uint8_t vibratoSpeed;
+  uint8_t vibratoDepth;
+  int8_t tremoloPosition;  // -32..31
+  uint8_t tremoloSpeed;
+  uint8_t tremoloDepth;
+  uint8_t tremorCounter;
+  uint8_t tremorOn;
+  uint8_t tremorOff;
+  int32_t loopStartRow;
+  int32_t loopCounter;
+  uint8_t waveforms;  // low nibble vibrato, high nibble tremolo; 4 and up keep the position
+  uint8_t fineVolumeMemory;  // EAx and EBx
+  uint8_t finePortaUpMemory;
+  uint8_t finePortaDownMemory;
+};
+
+extern Channel channels[ChannelSlots];
+
+// Frames per second of the output.
+constexpr int32_t OutputRate = 44100;
+
+void ResetPlayback(Module* module);
+void SetBpm(Module* module, int32_t bpm);
+// The module's tickRoutine: one call per tick.
+void TickModule(Module* module);
+void ProcessRow(Module* module);
+void ProcessTick(Module* module);
+void ApplyVolumeColumn(Channel* channel, uint8_t v);
+void ResetChannelFromSample(Channel* channel, const Sample* sample);
