@@ -152,10 +152,16 @@ def test_play(f):
         check(f.cell_look(screen, game, 0, 0) == 1, "the new-game button made no new field")
         # Drag by the frame (the logo is frame, not a button).
         before = (game.x, game.y)
-        run("xdotool", "mousemove", str(game.x + 5), str(game.y + 5), "mousedown", "1")
-        run("xdotool", "mousemove_relative", "--", "40", "30")
+        # The press reaches the system's move loop through a posted message:
+        # give it time to start before the pointer moves, and move in steps.
+        run("xdotool", "mousemove", str(game.x + 5), str(game.y + 5))
         time.sleep(0.2)
-        run("xdotool", "mousemove_relative", "--", "10", "10", "mouseup", "1")
+        run("xdotool", "mousedown", "1")
+        time.sleep(0.6)
+        for dx, dy in ((20, 15), (20, 15), (10, 10)):
+            run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+            time.sleep(0.25)
+        run("xdotool", "mouseup", "1")
         time.sleep(0.5)
         game.refresh_geometry()
         check((game.x, game.y) == (before[0] + 50, before[1] + 40), f"window moved from {before} to {game.x},{game.y}")
