@@ -1,0 +1,246 @@
+#include "trackplay/mixer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "trackplay/voice.hpp"
+
+Module* outputModule = nullptr;
+float* mixBuffer = nullptr;
+int16_t* waveRing = nullptr;
+int32_t writeBlock = 0;
+
+namespace {
+
+constexpr uint64_t One = uint64_t{1} << 32;  // one sample in 32.32
+// A voice standing still still reaches its boundary some day: its step
+// counts as about 0.0058 when the frames to go are reckoned.
+constexpr uint64_t SmallestStep = 24932236;
+// Boundaries farther than this are not looked for in one pass; no pass
+// is long enough to reach them.
+constexpr uint64_t FarDistance = uint64_t{1} << 56;
+constexpr std::align_val_t MixAlignment{16};
+constexpr float FractionScale = 1.0f / 2147483648.0f;
+
+// The interpolated value at a 32.32 position. The sample keeps spare values
+// after its data, so the neighbour may always be read.
+inline float ValueAt(const int16_t* data, uint64_t position) {
+  uint32_t index = static_cast<uint32_t>(position >> 32);
+  float s0 = data[index];
+  float s1 = data[index + 1];
+  float t = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(position) >> 1)) * FractionScale;
+  return s0 + t * (s1 - s0);
+}
+
+// Fixed gains, two frames at a time; the pass never crosses a boundary.
+template <bool forward>
+uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t position, uint64_t step,
+                   float gainLeft, float gainRight) {
+  int32_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    float a = ValueAt(data, position);
+    position = forward ? position + step : position - step;
+    float b = ValueAt(data, position);
+    position = forward ? position + step : position - step;
+    out[2 * i] += a * gainLeft;
+    out[2 * i + 1] += a * gainRight;
+    out[2 * i + 2] += b * gainLeft;
+    out[2 * i + 3] += b * gainRight;
+  }
+  if (i < count) {
+    float a = ValueAt(data, position);
+    position = forward ? position + step : position - step;
+    out[2 * i] += a * gainLeft;
+    out[2 * i + 1] += a * gainRight;
+  }
+  return position;
+}
+
+// Gains moving by a fixed step each frame; they are handed back at the end.
+template <bool forward>
+uint64_t MixRamp(float* out, int32_t count, const int16_t* data, uint64_t position, uint64_t step,
+                 float* gainLeft, float* gainRight, float stepLeft, float stepRight) {
+  float left = *gainLeft;
+  float right = *gainRight;
+  for (int32_t i = 0; i < count; ++i) {
+    float a = ValueAt(data, position);
+    position = forward ? position + step : position - step;
+    out[2 * i] += a * left;
+    out[2 * i + 1] += a * right;
+    left += stepLeft;
+    right += stepRight;
+  }
+  *gainLeft = left;
+  *gainRight = right;
+  return position;
+}
+
+// Starts a ramp toward the voice's targets unless the running one already
+// heads there. False when the gains are where they should be.
+bool PrepareRamp(Voice* voice) {
+  if (voice->rampFrames != 0 && voice->targetLeft == voice->rampTargetLeft &&
+      voice->targetRight == voice->rampTargetRight) {
+    return true;
+  }
+  voice->rampTargetLeft = voice->targetLeft;
+  voice->rampTargetRight = voice->targetRight;
+  int32_t left = voice->targetLeft - voice->currentLeft / 256;
+  int32_t right = voice->targetRight - voice->currentRight / 256;
+  voice->rampStepLeft = static_cast<float>(left) / 255.0f / RampLength;
+  voice->rampStepRight = static_cast<float>(right) / 255.0f / RampLength;
+  voice->rampFrames = left != 0 || right != 0 ? RampLength : 0;
+  return voice->rampFrames != 0;
+}
+
+void MixVoice(Voice* voice, float* out, int32_t frames) {
+  const Sample* sample = voice->sample;
+  const int16_t* data = sample->data;
+  const int64_t loopStart = static_cast<int64_t>(sample->loopStart) << 32;
+  const int64_t loopEnd = static_cast<int64_t>(sample->loopStart + sample->loopLength) << 32;
+  const int64_t length = static_cast<int64_t>(sample->length) << 32;
+  const uint64_t step = (static_cast<uint64_t>(static_cast<uint32_t>(voice->step)) << 32) | voice->stepFraction;
+  const uint64_t reckonedStep = std::max(step, SmallestStep);
+  int64_t position = static_cast<int64_t>((static_cast<uint64_t>(voice->position) << 32) | voice->positionFraction);
+
+  while (frames > 0) {
+    bool forward = voice->direction != Backward;
+    int64_t distance = forward ? (position > loopEnd ? length : loopEnd) - position : position - loopStart;
+    if (distance < 0) distance = 0;
+    int32_t count = frames;
+    bool atBoundary = false;
+    if (static_cast<uint64_t>(distance) < FarDistance) {
+      uint64_t toBoundary = (static_cast<uint64_t>(distance) + reckonedStep - 1) / reckonedStep;
+      if (toBoundary <= static_cast<uint64_t>(count)) {
+        count = static_cast<int32_t>(toBoundary);
+        atBoundary = true;
+      }
+    }
+    bool ramp = PrepareRamp(voice);
+    if (ramp && voice->rampFrames < count) {
+      count = voice->rampFrames;
+      atBoundary = false;
+    }
+
+    if (count > 0 && data != nullptr) {
+      uint64_t from = static_cast<uint64_t>(position);
+      uint64_t to;
+      if (ramp) {
+        float left = voice->currentLeft / 256.0f / 255.0f;
+        float right = voice->currentRight / 256.0f / 255.0f;
+        to = forward ? MixRamp<true>(out, count, data, from, step, &left, &right, voice->rampStepLeft,
+                                     voice->rampStepRight)
+                     : MixRamp<false>(out, count, data, from, step, &left, &right, voice->rampStepLeft,
+                                      voice->rampStepRight);
+        voice->currentLeft = static_cast<int32_t>(std::lround(left * 255.0f * 256.0f));
+        voice->currentRight = static_cast<int32_t>(std::lround(right * 255.0f * 256.0f));
+        voice->rampFrames -= count;
+        if (voice->rampFrames == 0) {
+          voice->rampStepLeft = 0.0f;
+          voice->rampStepRight = 0.0f;
+          voice->currentLeft = voice->targetLeft * 256;
+          voice->currentRight = voice->targetRight * 256;
+        }
+      } else {
+        float left = voice->targetLeft / 255.0f;
+        float right = voice->targetRight / 255.0f;
+        to = forward ? MixSteady<true>(out, count, data, from, step, left, right)
+                     : MixSteady<false>(out, count, data, from, step, left, right);
+      }
+      position = static_cast<int64_t>(to);
+    }
+    out += 2 * count;
+    frames -= count;
+
+    if (!atBoundary) continue;
+    if (sample->loopType == ForwardLoop) {
+      if (position >= loopEnd) {
+        int64_t loopLength = loopEnd - loopStart;
+        position -= ((position - loopEnd) / loopLength + 1) * loopLength;
+      }
+    } else if (sample->loopType == PingPongLoop) {
+      // Turning at the start maps it onto itself and at the end just below
+      // it, so the position stays inside the loop and every value read is
+      // the loop's; a step longer than the loop bounces more than once.
+      for (;;) {
+        if (voice->direction == Backward && position <= loopStart) {
+          position = 2 * loopStart - position;
+          voice->direction = Forward;
+        } else if (voice->direction != Backward && position >= loopEnd) {
+          position = 2 * loopEnd - position - 1;
+          voice->direction = Backward;
+        } else {
+          break;
+        }
+      }
+    } else {
+      position = 0;
+      voice->sample = nullptr;
+      break;
+    }
+  }
+  voice->position = static_cast<uint32_t>(static_cast<uint64_t>(position) >> 32);
+  voice->positionFraction = static_cast<uint32_t>(position);
+}
+
+}  // namespace
+
+bool AllocateRings() {
+  ReleaseRings();
+  size_t mixBytes = static_cast<size_t>(RingFrames) * OutputChannels * sizeof(float);
+  mixBuffer = static_cast<float*>(operator new[](mixBytes, MixAlignment, std::nothrow));
+  waveRing = static_cast<int16_t*>(std::calloc(static_cast<size_t>(RingFrames) * OutputChannels, sizeof(int16_t)));
+  if (mixBuffer == nullptr || waveRing == nullptr) {
+    ReleaseRings();
+    return false;
+  }
+  std::memset(mixBuffer, 0, mixBytes);
+  return true;
+}
+
+void ReleaseRings() {
+  operator delete[](mixBuffer, MixAlignment);
+  std::free(waveRing);
+  mixBuffer = nullptr;
+  waveRing = nullptr;
+}
+
+void MixVoices(float* out, int32_t frames) {
+  for (Voice& voice : voices) {
+    if (voice.sample != nullptr) MixVoice(&voice, out, frames);
+  }
+}
+
+void ConvertBlock(int16_t* destination, const float* source, int32_t frames) {
+  for (int32_t i = 0; i < frames * OutputChannels; ++i) {
+    float value = std::clamp(source[i], -32768.0f, 32767.0f);
+    destination[i] = static_cast<int16_t>(std::lrint(value));
+  }
+}
+
+void FillBlock() {
+  float* block = mixBuffer + static_cast<size_t>(writeBlock) * BlockFrames * OutputChannels;
+  std::fill(block, block + BlockFrames * OutputChannels, 0.0f);
+  int32_t done = 0;
+  while (done < BlockFrames) {
+    if (outputModule->samplesLeftInTick == 0) {
+      outputModule->tickRoutine(outputModule);
+      outputModule->samplesLeftInTick = outputModule->samplesPerTick;
+    }
+    int32_t n = std::min(outputModule->samplesLeftInTick, BlockFrames - done);
+    MixVoices(block + done * OutputChannels, n);
+    done += n;
+    outputModule->samplesLeftInTick -= n;
+  }
+  ConvertBlock(waveRing + static_cast<size_t>(writeBlock) * BlockFrames * OutputChannels, block, BlockFrames);
+  writeBlock = (writeBlock + 1) % RingBlocks;
+}
+
+int32_t PlayingBlock(PlayedBytes* played, uint32_t reading) {
+  // Unsigned subtraction gives the bytes since the last reading across a wrap.
+  played->total += static_cast<uint32_t>(reading - played->lastReading);
+  played->lastReading = reading;
+  return static_cast<int32_t>((played->total / BytesPerFrame) % RingFrames / BlockFrames);
+}

@@ -1,0 +1,58 @@
+// The software mixer: adds the 64 voices into a ring of float frames, turns
+// the floats into 16-bit frames and drives the sequencer one tick at a time
+// as frames are mixed. Shared by the plug-in's output and the offline
+// renderer, so both make the same sound to the last bit.
+#pragma once
+
+#include <cstdint>
+
+#include "trackplay/module.hpp"
+
+// 16-bit stereo at OutputRate, left sample first.
+constexpr int32_t OutputChannels = 2;
+constexpr int32_t BytesPerFrame = 4;
+// 20 ms rounded up to a multiple of 4 frames.
+constexpr int32_t BlockFrames = (44100 * 20 / 1000 + 3) / 4 * 4;
+// Two seconds: 50 blocks a second, twice over.
+constexpr int32_t RingBlocks = 1000 / 20 * 2;
+constexpr int32_t RingFrames = RingBlocks * BlockFrames;
+constexpr uint32_t RingBytes = static_cast<uint32_t>(RingFrames) * BytesPerFrame;
+// Every gain change is spread over this many frames, so nothing clicks.
+constexpr int32_t RampLength = 128;
+static_assert(BlockFrames == 884 && RingBlocks == 100 && RingFrames == 88400);
+
+// What FillBlock works on. The owner (output or renderer) sets all four;
+// both rings hold RingFrames frames, block b at frames b * BlockFrames on.
+extern Module* outputModule;
+extern float* mixBuffer;    // left, right; 16-byte aligned
+extern int16_t* waveRing;   // left, right
+extern int32_t writeBlock;  // 0..RingBlocks - 1, the next block to fill
+
+// Zeroed rings of RingFrames frames each (the mix ring 16-byte aligned);
+// false, with nothing kept, when memory runs out.
+bool AllocateRings();
+// Releases both rings; fine to call when there are none.
+void ReleaseRings();
+
+// Adds every voice with a sample into `frames` frames at out, moving the
+// voices on; voices that run off a one-shot sample lose it.
+void MixVoices(float* out, int32_t frames);
+
+// Rounds each float to the nearest integer (ties to even) and clamps it to
+// 16 bits.
+void ConvertBlock(int16_t* destination, const float* source, int32_t frames);
+
+// Mixes the write block, ticking the module whenever a tick's frames are
+// done (ticks run on across blocks), converts it into the wave ring and
+// moves on to the next block.
+void FillBlock();
+
+// The device counts played bytes in 32 bits, which wrap after about 6.8
+// hours of sound; 2^32 is no multiple of the ring, so the count is kept
+// wide here by adding up the differences between readings.
+struct PlayedBytes {
+  uint64_t total;
+  uint32_t lastReading;
+};
+// Takes a new reading of the device's counter; gives the block it plays.
+int32_t PlayingBlock(PlayedBytes* played, uint32_t reading);

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "trackplay/mixer.hpp"
+#include "trackplay_playback.hpp"
+
+namespace {
+
+using playback::PlaybackTest;
+using playback::Song;
+
+constexpr uint8_t C4 = 49;
+
+// A sample over owned values, with the spare values the reader leaves.
+struct OwnedSample {
+  std::vector<int16_t> values;
+  Sample sample{};
+
+  OwnedSample(std::vector<int16_t> v, uint8_t loopType, uint32_t loopStart, uint32_t loopLength)
+      : values(std::move(v)) {
+    sample.length = static_cast<uint32_t>(values.size());
+    values.resize(values.size() + SpareSampleValues, 0);
+    sample.data = values.data();
+    sample.loopType = loopType;
+    sample.loopStart = loopStart;
+    sample.loopLength = loopLength;
+    sample.bits = 16;
+  }
+};
+
+// Voice 0 alone, at full gain on both sides with no ramp to run.
+Voice* LoneVoice(Sample* sample, uint32_t position, int32_t step, uint32_t stepFraction = 0) {
+  ClearVoices();
+  Voice* voice = &voices[0];
+  voice->sample = sample;
+  voice->position = position;
+  voice->step = step;
+  voice->stepFraction = stepFraction;
+  voice->direction = Forward;
+  voice->volume = 127;
+  voice->targetLeft = voice->targetRight = voice->rampTargetLeft = voice->rampTargetRight = 127;
+  voice->currentLeft = voice->currentRight = 127 * 256;
+  return voice;
+}
+
+TEST(MixVoicesTest, ForwardLoopWrapsByItsLength) {
+  OwnedSample tone(std::vector<int16_t>(1200, 500), ForwardLoop, 1000, 100);
+  Voice* voice = LoneVoice(&tone.sample, 1095, 3);
+  std::vector<float> out(2 * 2);
+  MixVoices(out.data(), 2);  // 1095, 1098, then 1101 is past the end at 1100
+  EXPECT_EQ(voice->position, 1001u);
+  EXPECT_EQ(voice->sample, &tone.sample);
+  MixVoices(out.data(), 2);
+  EXPECT_EQ(voice->position, 1007u);
+}
+
+TEST(MixVoicesTest, PingPongStaysInsideItsLoopBothWays) {
+  std::vector<int16_t> values(1200);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int16_t>(i < 1000 || i > 1100 ? 30000 : 100);
+  // The reader repeats a ping-pong loop's last value just past its end.
+  OwnedSample tone(values, PingPongLoop, 1000, 100);
+  Voice* voice = LoneVoice(&tone.sample, 1000, 3, 0x9000'0000u);
+  int turns = 0;
+  int32_t direction = voice->direction;
+  std::vector<float> out(2 * 7);
+  for (int call = 0; call < 400; ++call) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    MixVoices(out.data(), 7);
+    ASSERT_GE(voice->position, 1000u) << call;
+    ASSERT_LT(voice->position, 1100u) << call;
+    // Only the loop's values are ever heard: 100 at gain 127/255.
+    for (float f : out) ASSERT_NEAR(f, 100.0f * 127 / 255, 0.01f) << call;
+    if (voice->direction != direction) ++turns;
+    direction = voice->direction;
+  }
+  EXPECT_GT(turns, 10);
+}
+
+TEST(MixVoicesTest, OneShotEndsAndFallsSilent) {
+  OwnedSample tone(std::vector<int16_t>(100, 1000), NoLoop, 0, 100);
+  Voice* voice = LoneVoice(&tone.sample, 0, 1);
+  std::vector<float> out(2 * 300, 0.0f);
+  MixVoices(out.data(), 150);
+  MixVoices(out.data() + 2 * 150, 150);
+  EXPECT_EQ(voice->sample, nullptr);
+  EXPECT_GT(out[2 * 98], 400.0f);
+  for (int frame = 100; frame < 300; ++frame) ASSERT_EQ(out[2 * frame], 0.0f) << frame;
+  // A silent stand-in ends without reading anything.
+  voice = LoneVoice(&SilentSample, 0, 1);
+  MixVoices(out.data(), 10);
+  EXPECT_EQ(voice->sample, nullptr);
+}
+
+TEST(MixVoicesTest, RampReachesItsTargetInExactly128Frames) {
+  OwnedSample tone(std::vector<int16_t>(64, 1000), ForwardLoop, 0, 64);
+  for (int32_t chunk : {1, 50, 128, 500}) {
+    Voice* voice = LoneVoice(&tone.sample, 0, 1);
+    voice->currentLeft = voice->currentRight = 0;  // a note starting from silence
+    voice->targetRight = 0;                        // and all to the left
+    std::vector<float> out(2 * 600, 0.0f);
+    for (int32_t done = 0; done < 600; done += chunk) {
+      MixVoices(out.data() + 2 * done, std::min(chunk, 600 - done));
+      if (done + chunk == 127) {
+        EXPECT_EQ(voice->rampFrames, 1);
+      }
+    }
+    EXPECT_EQ(voice->rampFrames, 0) << chunk;
+    EXPECT_EQ(voice->currentLeft, 127 * 256) << chunk;
+    EXPECT_EQ(voice->currentRight, 0) << chunk;
+    const float full = 1000.0f * 127 / 255;
+    EXPECT_EQ(out[0], 0.0f);
+    for (int frame = 1; frame < 128; ++frame) {
+      ASSERT_GT(out[2 * frame], out[2 * frame - 2]) << chunk << " " << frame;
+      ASSERT_LT(out[2 * frame], full) << chunk << " " << frame;
+    }
+    for (int frame = 128; frame < 600; ++frame) ASSERT_FLOAT_EQ(out[2 * frame], full) << chunk << " " << frame;
+    for (int frame = 0; frame < 600; ++frame) ASSERT_EQ(out[2 * frame + 1], 0.0f);
+  }
+}
+
+TEST(ConvertBlockTest, RoundsHalfToEvenAndClamps) {
+  const float source[] = {40000.0f, -40000.0f, 2.5f, 3.5f, -2.5f, 0.49f, 32767.4f, -32768.6f};
+  const int16_t expected[] = {32767, -32768, 2, 4, -2, 0, 32767, -32768};
+  int16_t destination[8] = {};
+  ConvertBlock(destination, source, 4);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(destination[i], expected[i]) << source[i];
+}
+
+TEST(PlayingBlockTest, KeepsCountingAcrossTheWrapOfTheDevicesCounter) {
+  // Readings one block apart, from 40 blocks before the counter wraps to
+  // 40 after: the block played moves on by exactly one each time.
+  constexpr uint32_t BlockBytes = BlockFrames * BytesPerFrame;
+  uint64_t start = (uint64_t{1} << 32) - 40 * uint64_t{BlockBytes} + 4 * 123;
+  PlayedBytes played{start, static_cast<uint32_t>(start)};
+  int32_t block = PlayingBlock(&played, static_cast<uint32_t>(start));
+  for (int i = 1; i <= 80; ++i) {
+    int32_t next = PlayingBlock(&played, static_cast<uint32_t>(start + static_cast<uint64_t>(i) * BlockBytes));
+    ASSERT_EQ(next, (block + 1) % RingBlocks) << i;
+    block = next;
+  }
+}
+
+// The module's ticks, counted on their way to the sequencer.
+int ticksSeen = 0;
+void CountingTick(Module* module) {
+  ++ticksSeen;
+  TickModule(module);
+}
+
+class FillBlockTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    ASSERT_TRUE(AllocateRings());
+  }
+  void TearDown() override {
+    ReleaseRings();
+    outputModule = nullptr;
+    writeBlock = 0;
+    PlaybackTest::TearDown();
+  }
+  Module* Begin(const XmModule& song) {
+    Module* m = Start(song);
+    if (m != nullptr) {
+      outputModule = m;
+      writeBlock = 0;
+    }
+    return m;
+  }
+};
+
+TEST_F(FillBlockTest, TicksRunOnAcrossBlocks) {
+  Module* m = Begin(Song({{.note = C4, .instrument = 1}}));
+  ASSERT_NE(m, nullptr);
+  m->tickRoutine = CountingTick;
+  ticksSeen = 0;
+  FillBlock();  // 125 BPM: a tick of 882 frames and 2 of the next
+  EXPECT_EQ(m->samplesPerTick, 882);
+  EXPECT_EQ(ticksSeen, 2);
+  EXPECT_EQ(m->samplesLeftInTick, 880);
+  EXPECT_EQ(writeBlock, 1);
+  for (int b = 1; b < RingBlocks; ++b) FillBlock();
+  EXPECT_EQ(writeBlock, 0);
+  EXPECT_EQ(ticksSeen, 101);  // 88400 frames = 100 ticks and 200 frames
+  EXPECT_EQ(m->samplesLeftInTick, 101 * 882 - RingFrames);
+}
+
+TEST_F(FillBlockTest, HardPanningFeedsOneSideOnly) {
+  struct Case {
+    uint8_t panning;
+    int silentSide;
+  } cases[] = {{0xFF, 0}, {0x00, 1}};
+  for (const Case& c : cases) {
+    Module* m = Begin(Song({{.note = C4, .instrument = 1, .effectType = 8, .effectParameter = c.panning}}));
+    ASSERT_NE(m, nullptr);
+    for (int b = 0; b < 5; ++b) FillBlock();
+    int loud = 0;
+    for (int frame = 0; frame < 5 * BlockFrames; ++frame) {
+      ASSERT_EQ(waveRing[2 * frame + c.silentSide], 0) << frame;
+      if (waveRing[2 * frame + 1 - c.silentSide] != 0) ++loud;
+    }
+    EXPECT_GT(loud, 4 * BlockFrames) << int{c.panning};
+  }
+}
+
+TEST_F(FillBlockTest, TheSameModuleRendersToTheSameBytes) {
+  XmModule song = Song({{.note = C4, .instrument = 1},
+                                  {.note = C4 + 7, .instrument = 1, .volume = 0x30},
+                                  {},
+                                  {.note = 97}},
+                                 2, 8);
+  std::vector<int16_t> first;
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_NE(Begin(song), nullptr);
+    std::vector<int16_t> sound;
+    for (int b = 0; b < 3 * RingBlocks; ++b) {
+      int32_t block = writeBlock;
+      FillBlock();
+      const int16_t* frames = waveRing + block * BlockFrames * OutputChannels;
+      sound.insert(sound.end(), frames, frames + BlockFrames * OutputChannels);
+    }
+    if (run == 0) {
+      first = sound;
+      EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](int16_t v) { return v != 0; }));
+    } else {
+      EXPECT_TRUE(sound == first);
+    }
+  }
+}
+
+}  // namespace
