@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/memory_files.hpp"
+#include "trackplay/mixer.hpp"
 #include "trackplay/module.hpp"
 #include "trackplay/sequencer.hpp"
 #include "trackplay/voice.hpp"
@@ -46,12 +47,16 @@ void CheckModule(const Module* module) {
 }
 
 // A few hundred ticks of playback: whatever the module holds, the sequencer
-// must stay inside its patterns and tables and keep the voices in range.
+// must stay inside its patterns and tables and keep the voices in range, and
+// the mixer must read nothing outside the samples. A slice of each tick is
+// mixed, which keeps runs quick and still walks every voice over its loops.
 void PlayModule(Module* module) {
+  static float mixed[2 * 64];
   ClearVoices();
   ResetPlayback(module);
   for (int tick = 0; tick < 300; ++tick) {
     module->tickRoutine(module);
+    MixVoices(mixed, 64);
     for (const Voice& voice : voices) {
       if (voice.volume < 0 || voice.volume > 127 || voice.panning < 0 || voice.panning > 255) std::abort();
     }

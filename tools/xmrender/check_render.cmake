@@ -1,0 +1,23 @@
+# Renders MODULE twice with XMRENDER into OUT-1.wav and OUT-2.wav; fails
+# unless both runs succeed, give the same bytes, the right length and sound.
+foreach(run 1 2)
+  execute_process(COMMAND ${XMRENDER} -s 3 ${MODULE} ${OUT}-${run}.wav RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "xmrender failed: ${rc}")
+  endif()
+endforeach()
+file(SHA256 ${OUT}-1.wav first)
+file(SHA256 ${OUT}-2.wav second)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "two renders of one module differ")
+endif()
+file(SIZE ${OUT}-1.wav size)
+math(EXPR expected "44 + 3 * 44100 * 4")
+if(NOT size EQUAL expected)
+  message(FATAL_ERROR "${size} bytes, expected ${expected}")
+endif()
+# Some second of the sound must be more than zeros.
+file(READ ${OUT}-1.wav tail OFFSET 176444 LIMIT 4096 HEX)
+if(tail MATCHES "^0*$")
+  message(FATAL_ERROR "the render is silent")
+endif()
