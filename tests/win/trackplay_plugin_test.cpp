@@ -1,0 +1,313 @@
+// The real pin_trackplay.dll, loaded as the game loads it and driven only
+// through its descriptor. The wine session's ALSA configuration (set up by
+// the test's CTest entry) sends the default device into a raw file, so what
+// the plug-in played can be compared with the engine's own render.
+#include <windows.h>
+#include <tlhelp32.h>
+#include <psapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugins/plugin_descriptor.hpp"
+#include "support/xm_writer.hpp"
+#include "trackplay/file_callbacks.hpp"
+#include "trackplay/mixer.hpp"
+#include "trackplay/module.hpp"
+#include "trackplay/sequencer.hpp"
+#include "trackplay/voice.hpp"
+
+namespace {
+
+std::string TempPath(const char* name) {
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  return std::string(folder) + name;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  unsigned char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(file);
+  return bytes;
+}
+
+// Two channels of looped tones, louder on one side than the other, so both
+// output channels carry something from the first frame on.
+std::vector<uint8_t> Tune() {
+  XmSample tone;
+  for (int i = 0; i < 100; ++i) tone.values.push_back(static_cast<int16_t>((i * 37) % 200 - 100));
+  tone.loop = 1;
+  tone.loopStart = 10;
+  tone.loopLength = 90;
+  XmModule song;
+  song.channels = 2;
+  song.patterns = {XmPattern{.rows = 8,
+                             .cells = {{.note = 49, .instrument = 1, .effectType = 8, .effectParameter = 0x30},
+                                       {.note = 56, .instrument = 1, .effectType = 8, .effectParameter = 0xD0},
+                                       {},
+                                       {},
+                                       {.note = 53, .instrument = 1},
+                                       {.note = 97}}}};
+  song.instruments = {XmInstrument{.samples = {tone}}};
+  return WriteXm(song);
+}
+
+// Frames wine may leave out at the start (a fifth of a second).
+constexpr size_t MaxSkippedFrames = OutputRate / 5;
+
+// The captured bytes, 16-bit stereo frames, as the CTest entry names them.
+std::string CapturePath() {
+  const char* path = std::getenv("QUORBIX_ALSA_CAPTURE");
+  return path != nullptr ? std::string("Z:") + path : std::string();
+}
+
+// Loaded once, never unloaded, as the game does.
+PluginDescriptor plugin{};
+HMODULE library = nullptr;
+
+class PluginTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    library = LoadLibraryA(PLUGIN_PATH);
+    ASSERT_NE(library, nullptr) << PLUGIN_PATH;
+    auto plugIn = reinterpret_cast<PlugInFunction>(reinterpret_cast<void*>(GetProcAddress(library, PlugInExport)));
+    ASSERT_NE(plugIn, nullptr);
+    plugIn(&plugin);
+    plugin.library = library;
+    plugin.init();
+    plugin.initialised = 1;
+    WriteBytes(TempPath("quorbix-tune.xm"), Tune());
+  }
+  void SetUp() override { ASSERT_NE(plugin.play, nullptr); }
+  void TearDown() override {
+    plugin.stop();
+    if (plugin.status() != 0) plugin.pause();
+  }
+
+  static std::string TunePath() { return TempPath("quorbix-tune.xm"); }
+
+  // Whether a module is current, seen through the paused states (2 with
+  // one, 1 without); leaves the pause as it was.
+  static bool ModuleCurrent() {
+    EXPECT_EQ(plugin.pause(), 1);
+    int32_t status = plugin.status();
+    EXPECT_EQ(plugin.pause(), 0);
+    return status == 2;
+  }
+};
+
+TEST_F(PluginTest, DescriptorNamesTheExtensionsAndLeavesTheHostsWords) {
+  EXPECT_STREQ(plugin.extensions, "mod,xm");
+  PluginDescriptor fresh;
+  std::memset(&fresh, 0xAB, sizeof fresh);
+  reinterpret_cast<PlugInFunction>(reinterpret_cast<void*>(GetProcAddress(library, PlugInExport)))(&fresh);
+  EXPECT_EQ(fresh.library, nullptr);
+  EXPECT_EQ(fresh.initialised, 0u);
+  EXPECT_EQ(fresh.active, 0u);
+  EXPECT_EQ(fresh.stop, plugin.stop);
+}
+
+// The device starts at the ring's start, so the first second heard is the
+// first second the engine renders.
+TEST_F(PluginTest, PlaysWhatTheEngineRenders) {
+  std::string capture = CapturePath();
+  ASSERT_FALSE(capture.empty()) << "QUORBIX_ALSA_CAPTURE is not set";
+  DeleteFileA(capture.c_str());
+  plugin.play(TunePath().c_str());
+  ASSERT_TRUE(ModuleCurrent());
+  Sleep(1600);
+  plugin.stop();
+  std::vector<uint8_t> heard = ReadBytes(capture);
+  ASSERT_GE(heard.size(), size_t{OutputRate} * BytesPerFrame) << "less than a second was captured";
+
+  // The same module through this program's own copy of the engine.
+  InstallWin32FileCallbacks();
+  Module* module = LoadModule(TunePath().c_str());
+  ASSERT_NE(module, nullptr);
+  ASSERT_TRUE(AllocateRings());
+  ClearVoices();
+  ResetPlayback(module);
+  outputModule = module;
+  writeBlock = 0;
+  constexpr int32_t Blocks = (OutputRate + MaxSkippedFrames + 64) / BlockFrames + 1;
+  for (int b = 0; b < Blocks; ++b) FillBlock();
+  std::vector<int16_t> rendered(waveRing, waveRing + Blocks * BlockFrames * OutputChannels);
+  ReleaseRings();
+  outputModule = nullptr;
+  FreeModule(module);
+
+  // Wine's ALSA driver, over a sink that takes every byte at once, drops a
+  // few periods while it starts; everything else must be the render,
+  // frame for frame and in order.
+  const uint32_t* played = reinterpret_cast<const uint32_t*>(heard.data());
+  const uint32_t* expected = reinterpret_cast<const uint32_t*>(rendered.data());
+  const size_t expectedFrames = rendered.size() / OutputChannels;
+  size_t skip = 0;
+  int jumps = 0;
+  int loud = 0;
+  for (size_t i = 0; i < size_t{OutputRate}; ++i) {
+    if (played[i] != expected[i + skip]) {
+      // Find where the next few frames continue the render, further on.
+      size_t found = 0;
+      for (size_t s = skip + 1; s <= MaxSkippedFrames && found == 0; ++s) {
+        bool same = true;
+        for (size_t k = 0; k < 64 && same; ++k) same = played[i + k] == expected[i + s + k];
+        if (same) found = s;
+      }
+      ASSERT_NE(found, 0u) << "frame " << i << " is not the render's";
+      skip = found;
+      ++jumps;
+    }
+    if (played[i] != 0) ++loud;
+  }
+  EXPECT_LE(jumps, 4);
+  EXPECT_LE(OutputRate + skip, expectedFrames);
+  EXPECT_GT(loud, OutputRate / 2);
+}
+
+TEST_F(PluginTest, PauseAndStatusFollowTheStates) {
+  EXPECT_EQ(plugin.status(), 0);
+  // Nothing loaded: only the flag changes.
+  EXPECT_EQ(plugin.pause(), 1);
+  EXPECT_EQ(plugin.status(), 1);
+  EXPECT_EQ(plugin.pause(), 0);
+  EXPECT_EQ(plugin.status(), 0);
+
+  plugin.play(TunePath().c_str());
+  EXPECT_EQ(plugin.status(), 0);
+  EXPECT_EQ(plugin.pause(), 1);
+  EXPECT_EQ(plugin.status(), 2);
+  EXPECT_EQ(plugin.pause(), 0);
+  EXPECT_EQ(plugin.status(), 0);
+}
+
+TEST_F(PluginTest, RefusedNamesLeaveNothingPlaying) {
+  // A name that runs on past the buffer, beginning with the tune's own.
+  std::string tooLong = TunePath() + std::string(512, '\\');
+  struct Case {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"missing file", TempPath("quorbix-no-such-tune.xm")},
+      {"not a module", PLUGIN_PATH},
+      // Too long for the path buffer: refused, not overflowed.
+      {"512 characters", tooLong.substr(0, 512)},
+      {"1000 characters", tooLong + std::string(1000 - tooLong.size(), 'x')},
+  };
+  for (const Case& c : cases) {
+    plugin.play(c.name.c_str());
+    EXPECT_EQ(plugin.status(), 0) << c.what;
+    EXPECT_FALSE(ModuleCurrent()) << c.what;
+    plugin.stop();  // with no module: nothing happens
+  }
+  plugin.play(TunePath().c_str());
+  EXPECT_TRUE(ModuleCurrent());
+}
+
+TEST_F(PluginTest, ASecondPlayIsIgnored) {
+  plugin.play(TunePath().c_str());
+  ASSERT_TRUE(ModuleCurrent());
+  // Had it been taken, the missing file would have left nothing current.
+  plugin.play(TempPath("quorbix-no-such-tune.xm").c_str());
+  EXPECT_TRUE(ModuleCurrent());
+}
+
+// The threads of this process that started inside the plug-in.
+std::vector<HANDLE> PluginThreads() {
+  using QueryThread = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  auto query = reinterpret_cast<QueryThread>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+  MODULEINFO info{};
+  GetModuleInformation(GetCurrentProcess(), library, &info, sizeof info);
+  auto begin = static_cast<const char*>(info.lpBaseOfDll);
+  std::vector<HANDLE> found;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    void* start = nullptr;
+    constexpr int StartAddressClass = 9;  // ThreadQuerySetWin32StartAddress
+    if (query(thread, StartAddressClass, &start, sizeof start, nullptr) == 0 && start >= begin &&
+        static_cast<const char*>(start) < begin + info.SizeOfImage) {
+      found.push_back(thread);
+    } else {
+      CloseHandle(thread);
+    }
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+TEST_F(PluginTest, StopReturnsOnlyAfterTheOutputThreadEnded) {
+  for (bool paused : {false, true}) {
+    plugin.play(TunePath().c_str());
+    std::vector<HANDLE> threads = PluginThreads();
+    ASSERT_EQ(threads.size(), 1u) << "paused " << paused;
+    EXPECT_EQ(WaitForSingleObject(threads[0], 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    if (paused) {
+      ASSERT_EQ(plugin.pause(), 1);
+      Sleep(50);
+    }
+    // Paused, the thread is suspended: the stop resumes it before it waits.
+    plugin.stop();
+    EXPECT_EQ(WaitForSingleObject(threads[0], 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "paused " << paused;
+    CloseHandle(threads[0]);
+    EXPECT_EQ(plugin.status(), paused ? 1 : 0);
+    if (paused) {
+      EXPECT_EQ(plugin.pause(), 0);
+    }
+    EXPECT_TRUE(PluginThreads().empty());
+  }
+}
+
+TEST_F(PluginTest, ManyPlayStopCyclesLeakNothing) {
+  auto privateBytes = [] {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof counters);
+    return counters.PrivateUsage;
+  };
+  auto handles = [] {
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+  };
+  // A few rounds first, so the system's own lazily made parts exist.
+  for (int i = 0; i < 5; ++i) {
+    plugin.play(TunePath().c_str());
+    plugin.stop();
+  }
+  SIZE_T memoryBefore = privateBytes();
+  DWORD handlesBefore = handles();
+  for (int i = 0; i < 200; ++i) {
+    plugin.play(TunePath().c_str());
+    plugin.stop();
+  }
+  // Each round takes more than a megabyte of rings and buffers.
+  EXPECT_LT(privateBytes(), memoryBefore + 8 * 1024 * 1024);
+  EXPECT_LE(handles(), handlesBefore + 16);
+  EXPECT_TRUE(PluginThreads().empty());
+}
+
+}  // namespace
