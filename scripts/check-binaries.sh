@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Inspects Windows binaries of one build: the right PE format, and no DLL
 # imports beyond the system's own (everything else links statically).
-# Usage: check-binaries.sh i686|x86_64 FILE...
+# A file given as FILE=NAME must also export exactly the one name NAME,
+# undecorated (a plug-in's PLUG_IN).
+# Usage: check-binaries.sh i686|x86_64 FILE[=NAME]...
 set -u
 arch=$1
 shift
@@ -12,7 +14,10 @@ case "$arch" in
 esac
 allowed='^(kernel32|user32|gdi32|advapi32|comctl32|comdlg32|ole32|oleaut32|winmm|shell32|msvcrt)\.dll$'
 status=0
-for file in "$@"; do
+for arg in "$@"; do
+  file=${arg%%=*}
+  export_name=
+  [ "$arg" != "$file" ] && export_name=${arg#*=}
   headers=$($objdump -p "$file") || { echo "$file: not readable as PE"; status=1; continue; }
   format=$(printf '%s\n' "$headers" | sed -n 's/.*file format \(.*\)$/\1/p' | head -n 1)
   if [ "$format" != "$want_format" ]; then
@@ -26,6 +31,14 @@ for file in "$@"; do
       status=1
     fi
   done
+  if [ -n "$export_name" ]; then
+    exports=$(printf '%s\n' "$headers" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p')
+    if [ "$exports" != "$export_name" ]; then
+      echo "$file: exports '$(echo $exports)', expected exactly $export_name"
+      status=1
+    fi
+    echo "$file: exports $(echo $exports)"
+  fi
   echo "$file: $format, imports: $(echo $imports)"
 done
 exit $status

@@ -8,9 +8,11 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
   wine wine64
+  libasound2
   xvfb xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   file python3
+  openmpt123 xmp
 )
 
 missing=()
