@@ -15,7 +15,6 @@ int32_t writeBlock = 0;
 
 namespace {
 
-constexpr uint64_t One = uint64_t{1} << 32;  // one sample in 32.32
 // A voice standing still still reaches its boundary some day: its step
 // counts as about 0.0058 when the frames to go are reckoned.
 constexpr uint64_t SmallestStep = 24932236;
