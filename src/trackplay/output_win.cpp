@@ -27,6 +27,8 @@ DWORD WINAPI OutputThread(void*) {
   while (!stopRequested.load()) {
     MMTIME time{};
     time.wType = TIME_BYTES;
+    // A failed reading counts as no progress rather than as a jump.
+    time.u.cb = played.lastReading;
     waveOutGetPosition(device, &time, sizeof time);
     int32_t playing = PlayingBlock(&played, time.u.cb);
     // Refill everything the device has left, stopping just behind the

@@ -66,4 +66,4 @@ extern "C" __declspec(dllexport) void PLUG_IN(PluginDescriptor* descriptor) {
 }
 
 // Nothing to set up or tear down per process or thread.
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -125,15 +125,16 @@ TEST_F(PluginTest, DescriptorNamesTheExtensionsAndLeavesTheHostsWords) {
   EXPECT_EQ(fresh.stop, plugin.stop);
 }
 
-// The device starts at the ring's start, so the first second heard is the
-// first second the engine renders.
+// The device starts at the ring's start, so what is heard from the first
+// frame on is what the engine renders; past two seconds it is the output
+// thread's refills.
 TEST_F(PluginTest, PlaysWhatTheEngineRenders) {
   std::string capture = CapturePath();
   ASSERT_FALSE(capture.empty()) << "QUORBIX_ALSA_CAPTURE is not set";
   DeleteFileA(capture.c_str());
   plugin.play(TunePath().c_str());
   ASSERT_TRUE(ModuleCurrent());
-  Sleep(1600);
+  Sleep(2600);
   plugin.stop();
   std::vector<uint8_t> heard = ReadBytes(capture);
   ASSERT_GE(heard.size(), size_t{OutputRate} * BytesPerFrame) << "less than a second was captured";
@@ -147,9 +148,14 @@ TEST_F(PluginTest, PlaysWhatTheEngineRenders) {
   ResetPlayback(module);
   outputModule = module;
   writeBlock = 0;
-  constexpr int32_t Blocks = (OutputRate + MaxSkippedFrames + 64) / BlockFrames + 1;
-  for (int b = 0; b < Blocks; ++b) FillBlock();
-  std::vector<int16_t> rendered(waveRing, waveRing + Blocks * BlockFrames * OutputChannels);
+  const size_t compared = std::min(heard.size() / BytesPerFrame, size_t{OutputRate} * 5 / 2);
+  std::vector<int16_t> rendered;
+  while (rendered.size() < (compared + MaxSkippedFrames + 64) * OutputChannels) {
+    int32_t block = writeBlock;
+    FillBlock();
+    const int16_t* frames = waveRing + block * BlockFrames * OutputChannels;
+    rendered.insert(rendered.end(), frames, frames + BlockFrames * OutputChannels);
+  }
   ReleaseRings();
   outputModule = nullptr;
   FreeModule(module);
@@ -163,13 +169,13 @@ TEST_F(PluginTest, PlaysWhatTheEngineRenders) {
   size_t skip = 0;
   int jumps = 0;
   int loud = 0;
-  for (size_t i = 0; i < size_t{OutputRate}; ++i) {
+  for (size_t i = 0; i < compared; ++i) {
     if (played[i] != expected[i + skip]) {
       // Find where the next few frames continue the render, further on.
       size_t found = 0;
       for (size_t s = skip + 1; s <= MaxSkippedFrames && found == 0; ++s) {
         bool same = true;
-        for (size_t k = 0; k < 64 && same; ++k) same = played[i + k] == expected[i + s + k];
+        for (size_t k = 0; k < 64 && i + k < compared && same; ++k) same = played[i + k] == expected[i + s + k];
         if (same) found = s;
       }
       ASSERT_NE(found, 0u) << "frame " << i << " is not the render's";
@@ -179,8 +185,9 @@ TEST_F(PluginTest, PlaysWhatTheEngineRenders) {
     if (played[i] != 0) ++loud;
   }
   EXPECT_LE(jumps, 4);
-  EXPECT_LE(OutputRate + skip, expectedFrames);
+  EXPECT_LE(compared + skip, expectedFrames);
   EXPECT_GT(loud, OutputRate / 2);
+  std::printf("compared %zu frames, %zu left out by wine in %d places\n", compared, skip, jumps);
 }
 
 TEST_F(PluginTest, PauseAndStatusFollowTheStates) {
