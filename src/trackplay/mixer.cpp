@@ -142,6 +142,12 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
           voice->currentLeft = voice->targetLeft * 256;
           voice->currentRight = voice->targetRight * 256;
         }
+      } else if (voice->targetLeft == 0 && voice->targetRight == 0) {
+        // Faded out but still running until its sample ends or its partner
+        // is reused: it adds nothing, so only its position moves on, by the
+        // same 32.32 sums the mixing loop would make.
+        uint64_t distance = static_cast<uint64_t>(count) * step;
+        to = forward ? from + distance : from - distance;
       } else {
         float left = voice->targetLeft / 255.0f;
         float right = voice->targetRight / 255.0f;

@@ -120,6 +120,27 @@ TEST(MixVoicesTest, RampReachesItsTargetInExactly128Frames) {
   }
 }
 
+TEST(MixVoicesTest, FadedVoiceMovesOnLikeAHeardOne) {
+  // Voice 0 heard, voice 1 faded to nothing: the same sample, step and
+  // loops, so they must stay at the same place, through ping-pong turns.
+  OwnedSample tone(std::vector<int16_t>(300, 700), PingPongLoop, 100, 150);
+  Voice* heard = LoneVoice(&tone.sample, 10, 2, 0x7654'3210u);
+  Voice* faded = &voices[1];
+  *faded = *heard;
+  faded->index = 1;
+  faded->targetLeft = faded->targetRight = faded->rampTargetLeft = faded->rampTargetRight = 0;
+  faded->currentLeft = faded->currentRight = 0;
+  std::vector<float> out(2 * 97);
+  for (int call = 0; call < 50; ++call) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    MixVoices(out.data(), 97);
+    ASSERT_EQ(faded->position, heard->position) << call;
+    ASSERT_EQ(faded->positionFraction, heard->positionFraction) << call;
+    ASSERT_EQ(faded->direction, heard->direction) << call;
+    ASSERT_FLOAT_EQ(out[0], 700.0f * 127 / 255) << call;
+  }
+}
+
 TEST(ConvertBlockTest, RoundsHalfToEvenAndClamps) {
   const float source[] = {40000.0f, -40000.0f, 2.5f, 3.5f, -2.5f, 0.49f, 32767.4f, -32768.6f};
   const int16_t expected[] = {32767, -32768, 2, 4, -2, 0, 32767, -32768};
