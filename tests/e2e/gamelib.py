@@ -141,7 +141,14 @@ def read_digit(screen, x, y, skin):
 def reset_settings(values):
     run("wine", "reg", "delete", SETTINGS_KEY, "/f", check=False)
     for name, (kind, data) in values.items():
-        run("wine", "reg", "add", SETTINGS_KEY, "/v", name, "/t", kind, "/d", str(data), "/f")
+        # reg now and then fails while the session's wine server is still
+        # settling in; a second try succeeds.
+        for attempt in range(3):
+            added = run("wine", "reg", "add", SETTINGS_KEY, "/v", name, "/t", kind, "/d", str(data), "/f",
+                        check=attempt == 2)
+            if added.returncode == 0:
+                break
+            time.sleep(1)
 
 
 def window_probe(dist, *args):
