@@ -10,6 +10,7 @@
 #include "game/cell_buttons_win.hpp"
 #include "game/game_platform_win.hpp"
 #include "game/uncover.hpp"
+#include "plugins/plugin_host_win.hpp"
 #include "settings/settings_win.hpp"
 #include "skin/skin_win.hpp"
 
@@ -45,7 +46,13 @@ void WarmUpChooser() {
 void OpenPopupMenu(HWND window) {
   POINT pointer;
   GetCursorPos(&pointer);
+  UpdateMusicMenu(popupMenu);
   TrackPopupMenu(popupMenu, 0, pointer.x, pointer.y, 0, window, nullptr);
+}
+
+void ChooseMusic(HWND window) {
+  std::string path;
+  if (ChooseFile(window, "Select Music..", "all", -2, &path) != 0) LoadMusic(path.c_str());
 }
 
 void HandleCommand(HWND window, WPARAM command) {
@@ -57,6 +64,9 @@ void HandleCommand(HWND window, WPARAM command) {
     case NewGameButtonId: NewField(window); return;
     case 10001: OpenOptionsDialog(window); return;
     case 10003: ChooseFile(window, "Select skin..", "skin.dat", -1, nullptr); return;
+    case 10004: ChooseMusic(window); return;
+    case 10005: ToggleMusicPause(); return;
+    case 10006: StopMusic(); return;
     default: break;
   }
   if (command >= FirstCellId && command <= 9999) UncoverCell(static_cast<int32_t>(LOWORD(command)));
@@ -73,12 +83,14 @@ void CreateMainWindowContents(HWND window) {
   RegisterHotKey(window, HotKeyNewField, 0, VK_F2);
   RegisterHotKey(window, HotKeyOptions, 0, VK_F3);
   SetActiveWindow(window);
+  DiscoverPlugins();
   LoadSkin(window);
   NewField(window);
   CreateThread(nullptr, 0, RepaintLoop, nullptr, 0, nullptr);
 }
 
 void DestroyMainWindowContents(HWND window) {
+  ReleasePlugins();
   DeleteObject(BackgroundBrush);
   DeleteObject(FieldBrush);
   KillTimer(window, ClockTimerId);

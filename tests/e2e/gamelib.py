@@ -141,7 +141,14 @@ def read_digit(screen, x, y, skin):
 def reset_settings(values):
     run("wine", "reg", "delete", SETTINGS_KEY, "/f", check=False)
     for name, (kind, data) in values.items():
-        run("wine", "reg", "add", SETTINGS_KEY, "/v", name, "/t", kind, "/d", str(data), "/f")
+        # reg now and then fails while the session's wine server is still
+        # settling in; a second try succeeds.
+        for attempt in range(3):
+            added = run("wine", "reg", "add", SETTINGS_KEY, "/v", name, "/t", kind, "/d", str(data), "/f",
+                        check=attempt == 2)
+            if added.returncode == 0:
+                break
+            time.sleep(1)
 
 
 def window_probe(dist, *args):
@@ -150,14 +157,16 @@ def window_probe(dist, *args):
 
 
 class Game:
-    def __init__(self, dist, skin_folder=None, settings=None, wait_window=True):
+    def __init__(self, dist, skin_folder=None, settings=None, wait_window=True, cwd=None):
         self.dist = dist
         values = dict(settings or {})
         if skin_folder is not None:
             values["Skin"] = ("REG_SZ", wine_path(skin_folder))
         reset_settings(values)
         run("xdotool", "mousemove", "1", "1")
-        self.process = subprocess.Popen(["wine", "./Quorbix.exe"], cwd=dist, stdout=subprocess.DEVNULL,
+        # Started from its own folder unless told otherwise, as a shortcut would.
+        program = "./Quorbix.exe" if cwd is None else os.path.join(os.path.abspath(dist), "Quorbix.exe")
+        self.process = subprocess.Popen(["wine", program], cwd=cwd or dist, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.window = None
         if wait_window:

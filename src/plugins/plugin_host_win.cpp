@@ -1,0 +1,143 @@
+#include "plugins/plugin_host_win.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "plugins/plugin_match.hpp"
+
+PluginTable plugins{};
+
+namespace {
+
+constexpr DWORD PathSize = 512;
+constexpr UINT PauseItemId = 10005;
+constexpr UINT StopItemId = 10006;
+
+// The Plugins folder beside our own executable, with its trailing
+// backslash. Never the current directory: that is wherever the game was
+// launched from, and a library dropped there would run inside the game.
+bool PluginFolder(char* folder) {
+  const DWORD length = GetModuleFileNameA(nullptr, folder, PathSize);
+  if (length == 0 || length >= PathSize) return false;
+  char* slash = std::strrchr(folder, '\\');
+  if (slash == nullptr) return false;
+  slash[1] = '\0';
+  if (std::strlen(folder) + std::strlen("Plugins\\pin_*.dll") >= PathSize) return false;
+  std::strcat(folder, "Plugins\\");
+  return true;
+}
+
+bool AddRecord() {
+  void* grown = std::realloc(plugins.records, sizeof(PluginDescriptor) * (plugins.count + 1));
+  if (grown == nullptr) return false;
+  plugins.records = static_cast<PluginDescriptor*>(grown);
+  plugins.records[plugins.count] = PluginDescriptor{};
+  ++plugins.count;
+  return true;
+}
+
+}  // namespace
+
+void DiscoverPlugins() {
+  char folder[PathSize];
+  if (!PluginFolder(folder)) return;
+  char pattern[PathSize];
+  std::strcpy(pattern, folder);
+  std::strcat(pattern, "pin_*.dll");
+
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!AddRecord()) break;
+    char path[PathSize * 2];
+    std::strcpy(path, folder);
+    std::strcat(path, found.cFileName);
+    HMODULE library = LoadLibraryA(path);
+    PluginDescriptor& record = plugins.records[plugins.count - 1];
+    if (library != nullptr) {
+      if (FARPROC entry = GetProcAddress(library, PlugInExport)) {
+        reinterpret_cast<PlugInFunction>(reinterpret_cast<void*>(entry))(&record);
+      }
+    }
+    // Set after PLUG_IN: its template must not overwrite what we own.
+    record.library = library;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+void ReleasePlugins() {
+  std::free(plugins.records);
+  plugins.records = nullptr;
+  plugins.count = 0;
+}
+
+int32_t FindPluginForExtension(const char* extension) {
+  for (int32_t i = 0; i < plugins.count; ++i) {
+    if (ListNamesExtension(plugins.records[i].extensions, extension)) return i;
+  }
+  return -1;
+}
+
+void SetActivePlugin(int32_t index) {
+  for (int32_t i = 0; i < plugins.count; ++i) plugins.records[i].active = i == index ? 1 : 0;
+}
+
+int32_t FindActivePlugin() {
+  for (int32_t i = 0; i < plugins.count; ++i) {
+    if (plugins.records[i].active != 0) return i;
+  }
+  return -1;
+}
+
+void PlayMusicFile(const char* path) {
+  if (plugins.count == 0) return;
+  char extension[MaxExtensionLength + 1];
+  if (!ExtensionOfPath(path, extension)) return;
+  const int32_t index = FindPluginForExtension(extension);
+  if (index < 0) return;
+  SetActivePlugin(index);
+  PluginDescriptor& record = plugins.records[index];
+  if (record.initialised == 0) {
+    if (record.init != nullptr) record.init();
+    record.initialised = 1;
+  }
+  if (record.play != nullptr) record.play(path);
+}
+
+void ToggleMusicPause() {
+  const int32_t index = FindActivePlugin();
+  if (index >= 0 && plugins.records[index].pause != nullptr) plugins.records[index].pause();
+}
+
+int32_t GetMusicStatus() {
+  const int32_t index = FindActivePlugin();
+  if (index < 0 || plugins.records[index].status == nullptr) return -1;
+  return plugins.records[index].status();
+}
+
+void StopMusic() {
+  const int32_t index = FindActivePlugin();
+  if (index < 0) return;
+  plugins.records[index].active = 0;
+  if (plugins.records[index].stop != nullptr) plugins.records[index].stop();
+}
+
+void LoadMusic(const char* path) {
+  if (GetMusicStatus() != 2) StopMusic();
+  PlayMusicFile(path);
+}
+
+void UpdateMusicMenu(HMENU menu) {
+  constexpr UINT Off = MF_BYCOMMAND | MF_DISABLED | MF_GRAYED;
+  constexpr UINT On = MF_BYCOMMAND | MF_ENABLED;
+  const int32_t status = GetMusicStatus();
+  if (status < 0) {
+    EnableMenuItem(menu, PauseItemId, Off);
+    EnableMenuItem(menu, StopItemId, Off);
+    return;
+  }
+  const bool playing = status == 0;
+  ModifyMenuA(menu, PauseItemId, MF_BYCOMMAND | MF_STRING | MF_ENABLED, PauseItemId, playing ? "Pause" : "Play");
+  EnableMenuItem(menu, StopItemId, playing ? On : Off);
+}
