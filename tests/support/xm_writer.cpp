@@ -179,3 +179,12 @@ std::vector<uint8_t> WriteXm(const XmModule& module) {
   for (const XmInstrument& instrument : module.instruments) WriteInstrument(bytes, instrument);
   return bytes.out;
 }
+
+XmSample LoopedToneSample() {
+  XmSample tone;
+  for (int i = 0; i < 100; ++i) tone.values.push_back(static_cast<int16_t>((i * 37) % 200 - 100));
+  tone.loop = 1;
+  tone.loopStart = 10;
+  tone.loopLength = 90;
+  return tone;
+}

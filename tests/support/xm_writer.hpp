@@ -104,5 +104,9 @@ struct XmModule {
 
 std::vector<uint8_t> WriteXm(const XmModule& module);
 
+// A 100-value 8-bit tone looped over its last 90 values: a sample that
+// sounds for as long as a note holds it.
+XmSample LoopedToneSample();
+
 // The packed form of one pattern's cells, as WriteXm writes it.
 std::vector<uint8_t> PackXmCells(const XmPattern& pattern, uint16_t channels);

@@ -52,11 +52,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 // Two channels of looped tones, louder on one side than the other, so both
 // output channels carry something from the first frame on.
 std::vector<uint8_t> Tune() {
-  XmSample tone;
-  for (int i = 0; i < 100; ++i) tone.values.push_back(static_cast<int16_t>((i * 37) % 200 - 100));
-  tone.loop = 1;
-  tone.loopStart = 10;
-  tone.loopLength = 90;
+  const XmSample tone = LoopedToneSample();
   XmModule song;
   song.channels = 2;
   song.patterns = {XmPattern{.rows = 8,

@@ -9,11 +9,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   // One looped tone held for the whole pattern; the song repeats, so it
   // sounds for as long as it is left playing.
-  XmSample tone;
-  for (int i = 0; i < 100; ++i) tone.values.push_back(static_cast<int16_t>((i * 37) % 200 - 100));
-  tone.loop = 1;
-  tone.loopStart = 10;
-  tone.loopLength = 90;
+  const XmSample tone = LoopedToneSample();
   XmModule song;
   song.channels = 2;
   song.patterns = {XmPattern{.rows = 16, .cells = {{.note = 49, .instrument = 1}, {.note = 56, .instrument = 1}}}};
