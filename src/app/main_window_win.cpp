@@ -7,6 +7,7 @@
 
 #include "app/app_state.hpp"
 #include "app/fatal_error.hpp"
+#include "credits/credits_win.hpp"
 #include "game/cell_buttons_win.hpp"
 #include "game/game_platform_win.hpp"
 #include "game/uncover.hpp"
@@ -62,6 +63,9 @@ void HandleCommand(HWND window, WPARAM command) {
     case MinimizeButtonId: ShowWindow(window, SW_MINIMIZE); return;
     case CloseButtonId: PostMessageA(window, WM_CLOSE, 0, 0); return;
     case NewGameButtonId: NewField(window); return;
+    // The scene disables this window, so the menu cannot ask twice; a
+    // forged command still finds the scene open and does nothing.
+    case 10002: OpenCreditsScene(); return;
     case 10001: OpenOptionsDialog(window); return;
     case 10003: ChooseFile(window, "Select skin..", "skin.dat", -1, nullptr); return;
     case 10004: ChooseMusic(window); return;
@@ -73,6 +77,7 @@ void HandleCommand(HWND window, WPARAM command) {
 }
 
 void HandleHotKey(HWND window, WPARAM id) {
+  if (id == HotKeyCredits) OpenCreditsScene();
   if (id == HotKeyNewField) NewField(window);
   if (id == HotKeyOptions && optionsOpen == 0) OpenOptionsDialog(window);
 }

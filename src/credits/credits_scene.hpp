@@ -1,0 +1,157 @@
+// The credits scene: its state, its four 8-bit layers with their shared
+// palette, and every drawing step. All of it is plain byte work on 256 x 110
+// index pictures; the window, the timers and the bitmaps are the platform
+// side's (credits_win.cpp). Everything here runs on the credits thread only,
+// except openCount, which the game window reads.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------- layers
+
+constexpr uint32_t LayerWidth = 256;
+constexpr uint32_t LayerHeight = 110;
+constexpr size_t LayerBytes = size_t{LayerWidth} * LayerHeight;
+
+// Palette indices with a meaning of their own.
+constexpr uint8_t TextShadowColour = 7;
+constexpr uint8_t WhiteColour = 14;
+constexpr uint8_t PointColour = 40;
+constexpr uint8_t FadedColour = 61;  // black, and see-through like 0
+
+enum LayerIndex : int32_t { NoiseLayerIndex, TextLayerIndex, DotsLayerIndex, ModelLayerIndex, LayerCount };
+
+// The pixel bytes of each layer (stride 256, rows top to bottom). The
+// platform points them at its bitmap sections; tests at plain arrays.
+extern uint8_t* NoiseLayer;
+extern uint8_t* TextLayer;
+extern uint8_t* DotsLayer;
+extern uint8_t* ModelLayer;
+void AttachLayers(uint8_t* noise, uint8_t* text, uint8_t* dots, uint8_t* model);
+
+// One colour-table entry, in the byte order of a bitmap's colour table.
+struct PaletteEntry {
+  uint8_t blue, green, red, reserved;
+};
+constexpr int32_t PaletteSize = 62;
+extern PaletteEntry CreditsPalette[PaletteSize];
+// Entries 7-13 (the noise greys lifted by 32) and the fading ramp 15-60.
+void BuildPalette();
+
+// Writes a pixel (mode 0), a pair to the right (mode 1) or a 2 x 2 block
+// (mode 2). Row 0 and everything outside the layer is never written.
+void PlotPixel(uint32_t x, uint32_t y, uint8_t colour, uint8_t* layer, int32_t mode);
+
+// Copies every source byte that is neither 0 nor the skip index.
+void OverlayLayer(const uint8_t* source, uint8_t* destination, uint32_t width, uint32_t height, uint8_t skip);
+
+// The index side of one picture: the text drawn afresh, the dots and the
+// model laid onto the noise. The platform then copies NoiseLayer to the
+// screen and ORs TextLayer over it.
+void ComposeLayers();
+
+// ---------------------------------------------------------------- state
+
+extern std::atomic<int32_t> openCount;
+extern uint32_t scrollOffset;
+extern uint32_t showCounter;
+extern int32_t leftDotRow;
+extern int32_t rightDotRow;
+extern int32_t dotDirection;
+extern bool startedMusic;
+// Nine lines of 36 bytes, or none (the lines are then left out).
+extern const char* highScoreText;
+
+// ---------------------------------------------------------------- font and text
+
+constexpr int32_t GlyphCount = 46;
+constexpr int32_t GlyphBytes = 7;
+constexpr size_t CreditsFontSize = size_t{GlyphCount} * GlyphBytes;  // 322
+extern uint8_t CreditsFont[CreditsFontSize];
+extern bool fontLoaded;
+
+enum TextAlignment : int32_t { AlignLeft = 0, AlignCentre = 1, AlignRight = 3 };
+
+// The glyph a byte of text is drawn with (unknown bytes and space: ".").
+int32_t GlyphIndex(uint8_t character);
+// Starting column of a string of the given length (the 35-cell text grid).
+int32_t AlignedColumn(size_t length, int32_t x, int32_t alignment);
+
+void DrawString(const char* text, int32_t x, int32_t y, int32_t spacing, int32_t alignment, uint8_t* layer);
+void DrawGlyph(int32_t glyph, int32_t x, int32_t y, uint8_t* layer);
+void PlotTextPixel(int32_t x, int32_t y, uint8_t* layer);
+void DrawScoreLines(int32_t* row, int32_t* line);
+void RenderScroller();
+// Timer 1: the text rises one row, or, once it stands, the show goes on.
+void StepScroll();
+
+// The lines of text that are ours to write.
+constexpr int32_t TesterLineCount = 8;
+extern const char* const TesterLines[TesterLineCount];
+extern const char NoticeLine[35];  // 34 characters, right-aligned
+
+// ---------------------------------------------------------------- point model
+
+struct ModelPoint {
+  float x, y, z;
+};
+static_assert(sizeof(ModelPoint) == 12);
+
+// Row-major 4 x 4 (element [r][c] is m[4r + c]) and its element count.
+struct Matrix4 {
+  float m[16];
+  int32_t count;
+};
+
+extern ModelPoint* modelPoints;
+extern uint32_t pointCount;
+extern ModelPoint* flyInPoints;
+extern Matrix4 rotationAboutZ, rotationAboutX, rotationAboutY, scaleMatrix, rotation;
+
+enum RotationAxis : int32_t { AxisZ = 0, AxisX = 1, AxisY = 2 };
+
+// model.bin holds whole points of three 32-bit floats, nothing else.
+bool IsPointModelSize(uint64_t size);
+// Takes over a block of size + 1 zero-filled bytes holding the file (made
+// with AllocateModelBlock); the previous model is released first.
+void* AllocateModelBlock(uint64_t size);
+void AdoptPointModel(void* block, uint64_t size);
+// Frees the fly-in points and the model (at closing).
+void ReleasePointModel();
+
+void BuildRotation(float angle, int32_t axis);
+void MultiplyMatrix(const Matrix4& a, const Matrix4& b, Matrix4* out);
+void TransformPoints(ModelPoint* points, uint32_t count, const Matrix4& matrix);
+void ScalePoints(ModelPoint* points, uint32_t count, float sx, float sy, float sz);
+void ApproachPoints(const ModelPoint* targets, ModelPoint* values, uint32_t count, float stepX, float stepY,
+                    float stepZ);
+void PlotPoints(const ModelPoint* points, uint32_t count, float centreX, float centreY, uint8_t colour,
+                uint8_t* layer);
+void PrepareModel();
+void StepModel();
+void StepRotation();
+
+// ---------------------------------------------------------------- noise, dots, fading
+
+void FillNoise();
+// Timer 3: the dots move one row, are drawn, then the model steps.
+void StepEdgeDots();
+// Timers 4 (dots) and 6 (model); other ids change nothing.
+void FadeLayer(uint32_t timerId);
+
+// ---------------------------------------------------------------- opening and closing
+
+// The core half of an opening once the layers exist: palette done by the
+// caller, dots back at their rows, model prepared.
+void ResetSceneForOpening();
+// The core half of a closing: counters back to 0, points freed.
+void ResetSceneForClosing();
+
+// Where the 230-pixel scene window goes: centred on the game window (on a
+// height of 100), also when the game window is the narrower one.
+struct ScenePlace {
+  int32_t left, top;
+};
+ScenePlace CreditsWindowPlace(int32_t gameLeft, int32_t gameTop, int32_t windowWidth, int32_t windowHeight);

@@ -1,0 +1,130 @@
+#include <cstring>
+
+#include "credits/credits_scene.hpp"
+
+uint8_t CreditsFont[CreditsFontSize] = {};
+bool fontLoaded = false;
+
+const char* const TesterLines[TesterLineCount] = {
+    "Ilsa Brannock",  "Teodor Vainikka", "Margit Oyelaran", "Quill Hasegawa",
+    "Nadia Lund",     "Osric Palomaki",  "Juniper Tal",     "Wendeline Achterberg",
+};
+const char NoticeLine[35] = "Made with care. Thanks for playing";
+static_assert(sizeof NoticeLine == 35, "the notice line is 34 characters");
+
+namespace {
+
+constexpr int32_t GridColumns = 35;
+constexpr int32_t GridLeft = 9;
+constexpr int32_t CellWidth = 6;
+constexpr int32_t HighScoreLineBytes = 36;
+
+}  // namespace
+
+int32_t GlyphIndex(uint8_t character) {
+  if (character >= '0' && character <= '9') return character - '0';
+  if (character >= 'A' && character <= 'Z') return character - 'A' + 10;
+  if (character >= 'a' && character <= 'z') return character - 'a' + 10;
+  switch (character) {
+    case ',': return 37;
+    case ':': return 38;
+    case '(': case '[': case '{': return 39;
+    case ')': case ']': case '}': return 40;
+    case '=': return 41;
+    case '-': return 42;
+    case '/': return 43;
+    case '\\': return 44;
+    case '|': return 45;
+    default: return 36;  // "." and everything the font lacks, the space too
+  }
+}
+
+int32_t AlignedColumn(size_t length, int32_t x, int32_t alignment) {
+  if (length >= GridColumns) return x;
+  const int32_t free = GridColumns - static_cast<int32_t>(length);
+  if (alignment == AlignCentre) return free / 2 * CellWidth + GridLeft;
+  if (alignment == AlignRight) return free * CellWidth + GridLeft;
+  return x;
+}
+
+void DrawString(const char* text, int32_t x, int32_t y, int32_t spacing, int32_t alignment, uint8_t* layer) {
+  const size_t length = std::strlen(text);
+  int32_t column = AlignedColumn(length, x, alignment);
+  for (size_t i = 0; i < length; ++i) {
+    column += spacing;
+    DrawGlyph(GlyphIndex(static_cast<uint8_t>(text[i])), column, y, layer);
+    column += CellWidth;
+  }
+}
+
+void DrawGlyph(int32_t glyph, int32_t x, int32_t y, uint8_t* layer) {
+  const uint8_t* rows = CreditsFont + glyph * GlyphBytes;
+  for (int32_t r = 0; r < 6; ++r) {
+    const uint8_t bits = rows[r];
+    if (bits == 0) continue;
+    for (int32_t c = 0; c < 6; ++c) {
+      if (bits & (0x80u >> c)) PlotTextPixel(x + c, y + r, layer);
+    }
+  }
+}
+
+void PlotTextPixel(int32_t x, int32_t y, uint8_t* layer) {
+  // Taken unsigned, every row above the picture is "far below" it.
+  const uint32_t row = static_cast<uint32_t>(y);
+  if (row > LayerHeight) return;
+  const uint32_t column = static_cast<uint32_t>(x);
+  PlotPixel(column, row, WhiteColour, layer, 0);
+  PlotPixel(column + 2, row + 2, TextShadowColour, layer, 0);
+}
+
+void DrawScoreLines(int32_t* row, int32_t* line) {
+  *row += 1;
+  for (int32_t i = 0; i < 3; ++i) {
+    if (highScoreText != nullptr) {
+      DrawString(highScoreText + *line * HighScoreLineBytes, GridLeft, *row, 0, AlignLeft, TextLayer);
+    }
+    *row += 7;
+    *line += 1;
+  }
+}
+
+void RenderScroller() {
+  std::memset(TextLayer, 0, LayerBytes);
+  int32_t row = 110 - static_cast<int32_t>(scrollOffset);
+  int32_t line = 0;
+  DrawString(" Q u o r b i x ", 0, row, 0, AlignCentre, TextLayer);
+  row += 12;
+  DrawString(" 1 5 7 ", 0, row, 0, AlignCentre, TextLayer);
+  row += 36;
+  DrawString("Thx to beta-testers:", 0, row, 0, AlignRight, TextLayer);
+  row += 18;
+  for (const char* tester : TesterLines) {
+    DrawString(tester, GridLeft, row, 0, AlignLeft, TextLayer);
+    row += 12;
+  }
+  row += 96;
+  DrawString("..The High Scores..", 0, row, 0, AlignCentre, TextLayer);
+  row += 18;
+  DrawString("Beginner:", 17, row, 0, AlignLeft, TextLayer);
+  row += 12;
+  DrawScoreLines(&row, &line);
+  row += 12;
+  DrawString("Intermediate:", 17, row, 0, AlignLeft, TextLayer);
+  row += 12;
+  DrawScoreLines(&row, &line);
+  row += 12;
+  DrawString("Expert:", 17, row, 0, AlignLeft, TextLayer);
+  row += 12;
+  DrawScoreLines(&row, &line);
+  row += 24;
+  DrawString(NoticeLine, 0, row, 0, AlignRight, TextLayer);
+}
+
+void StepScroll() {
+  if (scrollOffset <= 532) {
+    scrollOffset += 1;
+    return;
+  }
+  showCounter += 1;
+  if (showCounter == 2000) scrollOffset = 0;
+}
