@@ -8,16 +8,42 @@
 //   enabled TITLE ID        prints 1 when its control ID is enabled, else 0
 //   checked TITLE ID        prints 1 when its button ID is checked, else 0
 //   command TITLE ID        posts it the command ID (a menu item)
-// Exits 1 when no such window exists.
+//   active TITLE            prints 1 when the window itself takes input, else 0
+// Exits 1 when no such window exists. Windows without a title are found by
+// their class instead:
+//   windows CLASS           prints one line per top-level window of that
+//                           class: 1 when it is visible (else 0), left top
+//                           right bottom, then the title of its owner
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+BOOL CALLBACK ListWindow(HWND window, LPARAM wanted) {
+  char name[256] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::strcmp(name, reinterpret_cast<const char*>(wanted)) != 0) return TRUE;
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  char owner[256] = {};
+  if (HWND ownerWindow = GetWindow(window, GW_OWNER)) GetWindowTextA(ownerWindow, owner, sizeof owner);
+  std::printf("%d %ld %ld %ld %ld %s\n", IsWindowVisible(window) ? 1 : 0, rect.left, rect.top, rect.right,
+              rect.bottom, owner);
+  return TRUE;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const char* verb = argv[1];
+  if (std::strcmp(verb, "windows") == 0) {
+    EnumWindows(ListWindow, reinterpret_cast<LPARAM>(argv[2]));
+    return 0;
+  }
   HWND window = FindWindowA(nullptr, argv[2]);
   if (window == nullptr) return 1;
   const int id = argc > 3 ? std::atoi(argv[3]) : 0;
@@ -37,6 +63,8 @@ int main(int argc, char** argv) {
     std::fputs(text, stdout);
   } else if (std::strcmp(verb, "enabled") == 0) {
     std::fputs(IsWindowEnabled(GetDlgItem(window, id)) ? "1" : "0", stdout);
+  } else if (std::strcmp(verb, "active") == 0) {
+    std::fputs(IsWindowEnabled(window) ? "1" : "0", stdout);
   } else if (std::strcmp(verb, "checked") == 0) {
     std::fputs(IsDlgButtonChecked(window, id) == BST_CHECKED ? "1" : "0", stdout);
   } else if (std::strcmp(verb, "command") == 0) {
