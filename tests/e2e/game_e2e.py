@@ -211,23 +211,28 @@ def test_flood(f):
 def expect_fatal(f, skin_folder, code, text=None, cancel_chooser=False):
     game = f.start(skin_folder=skin_folder, wait_window=False)
     try:
-        deadline = time.time() + 40
-        shown = None
-        while time.time() < deadline and game.process.poll() is None:
-            if cancel_chooser:
-                window_probe(f.dist, "close", "Select skin..")
-            probe = window_probe(f.dist, "text", "Error")
-            if probe.returncode == 0:
-                shown = probe.stdout
-                window_probe(f.dist, "close", "Error")
-                break
-            time.sleep(0.3)
-        check(shown is not None, "no Error box")
-        if text is not None:
-            check(shown == text, f"the box says {shown!r}")
-        check(game.wait_exit() == code, f"exit code {game.process.returncode}, expected {code}")
+        wait_fatal(f, game, code, text, cancel_chooser)
     finally:
         game.stop()
+
+
+def wait_fatal(f, game, code, text=None, cancel_chooser=False):
+    """Waits for the game's Error box, closes it and checks the exit code."""
+    deadline = time.time() + 40
+    shown = None
+    while time.time() < deadline and game.process.poll() is None:
+        if cancel_chooser:
+            window_probe(f.dist, "close", "Select skin..")
+        probe = window_probe(f.dist, "text", "Error")
+        if probe.returncode == 0:
+            shown = probe.stdout
+            window_probe(f.dist, "close", "Error")
+            break
+        time.sleep(0.3)
+    check(shown is not None, "no Error box")
+    if text is not None:
+        check(shown == text, f"the box says {shown!r}")
+    check(game.wait_exit() == code, f"exit code {game.process.returncode}, expected {code}")
 
 
 def broken_skin(f, name):

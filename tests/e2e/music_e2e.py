@@ -24,28 +24,41 @@ def loudest_since(path, offset, seconds):
                default=0)
 
 
-def test_music(f):
+def fresh_capture():
+    """The raw file the sound device writes into, emptied."""
     capture = os.environ["QUORBIX_ALSA_CAPTURE"]
     if os.path.exists(capture):
         os.remove(capture)
+    return capture
+
+
+def write_tune(f):
     tune = os.path.join(f.tmp, "tune.xm")
     writer = os.path.join(f.dist, "..", "..", "build", "win64", "tests", "win", "write_tune.exe")
     run("wine", writer, wine_path(tune))
+    return tune
+
+
+def load_music(f, game, path):
+    """Loads a file through the menu's "Load music" and its file chooser."""
+    window_probe(f.dist, "command", TITLE, "10004")
+    check(wait_for(lambda: game.exists("Select Music.."), timeout=15), "no music chooser")
+    time.sleep(0.5)
+    window_probe(f.dist, "settext", "Select Music..", "1148", wine_path(path))
+    window_probe(f.dist, "click", "Select Music..", "1")
+    check(wait_for(lambda: not game.exists("Select Music.."), timeout=15), "the chooser stays")
+
+
+def test_music(f):
+    capture = fresh_capture()
+    tune = write_tune(f)
     elsewhere = os.path.join(f.tmp, "elsewhere")
     os.makedirs(elsewhere, exist_ok=True)
 
     # Started from another folder: the plug-in is still found beside the game.
     game = f.start(cwd=elsewhere)
     try:
-        def load_music():
-            window_probe(f.dist, "command", TITLE, "10004")
-            check(wait_for(lambda: game.exists("Select Music.."), timeout=15), "no music chooser")
-            time.sleep(0.5)
-            window_probe(f.dist, "settext", "Select Music..", "1148", wine_path(tune))
-            window_probe(f.dist, "click", "Select Music..", "1")
-            check(wait_for(lambda: not game.exists("Select Music.."), timeout=15), "the chooser stays")
-
-        load_music()
+        load_music(f, game, tune)
         check(wait_for(lambda: captured_size(capture) > 44100, timeout=15), "nothing reached the device")
         check(loudest_since(capture, captured_size(capture), 1.0) > 0, "the capture is silent while playing")
 
@@ -54,7 +67,7 @@ def test_music(f):
         check(loudest_since(capture, captured_size(capture), 1.0) == 0, "still sounding after Pause")
 
         # While paused, "Load music" changes nothing: still silent.
-        load_music()
+        load_music(f, game, tune)
         time.sleep(0.5)
         check(loudest_since(capture, captured_size(capture), 1.0) == 0, "Load music while paused played")
 
