@@ -107,10 +107,11 @@ void CloseScene(HWND window) {
   StopSceneMusic();
   startedMusic = false;
   EnableWindow(mainWindow, TRUE);
-  DestroyWindow(window);
   // Only now may another scene start: it shares every piece of this one's
-  // state, which has just been put back.
+  // state, which has just been put back. Destroying the window touches none
+  // of it (and can take a while on some systems).
   openCount -= 1;
+  DestroyWindow(window);
 }
 
 void PaintScene(HWND window) {
