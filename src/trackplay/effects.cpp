@@ -467,30 +467,28 @@ void FollowingTickEffect(CellContext& context) {
   }
 }
 
+void SlideColumnVolume(Channel* channel, int32_t delta) {
+  channel->volume = std::clamp(channel->volume + delta, 0, 64);
+  channel->updates |= UpdateVolume;
+}
+
+void SlideColumnPanning(Channel* channel, int32_t delta) {
+  channel->panning += delta;
+  channel->updates |= UpdatePanning;
+}
+
 void FollowingTickVolumeColumn(Channel* channel, uint8_t v) {
-  uint8_t y = v & 15;
+  const int32_t y = v & 15;
   switch (v >> 4) {
-    case 0x6:
-      channel->volume = std::max(channel->volume - y, 0);
-      channel->updates |= UpdateVolume;
-      break;
-    case 0x7:
-      channel->volume = std::min(channel->volume + y, 64);
-      channel->updates |= UpdateVolume;
-      break;
+    case 0x6: SlideColumnVolume(channel, -y); break;
+    case 0x7: SlideColumnVolume(channel, y); break;
     case 0xB:
       channel->vibratoDepth = y;
       ComputeVibrato(channel);
       AdvanceVibrato(channel);
       break;
-    case 0xD:
-      channel->panning -= y;
-      channel->updates |= UpdatePanning;
-      break;
-    case 0xE:
-      channel->panning += y;
-      channel->updates |= UpdatePanning;
-      break;
+    case 0xD: SlideColumnPanning(channel, -y); break;
+    case 0xE: SlideColumnPanning(channel, y); break;
     case 0xF: StepTonePortamento(channel); break;
     default: break;
   }

@@ -27,6 +27,10 @@ void FollowingTickEffect(CellContext& context);
 
 // The volume column's work on the ticks after the first.
 void FollowingTickVolumeColumn(Channel* channel, uint8_t v);
+// The volume column's slides, on the row's first tick and on the others:
+// the volume stays within 0..64, the panning is left unclamped.
+void SlideColumnVolume(Channel* channel, int32_t delta);
+void SlideColumnPanning(Channel* channel, int32_t delta);
 
 // Effects 5, 6 and A on following ticks.
 void VolumeSlide(Channel* channel);

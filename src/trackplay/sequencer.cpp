@@ -229,29 +229,17 @@ void ApplyVolumeColumn(Channel* channel, uint8_t v) {
   }
   switch (v >> 4) {
     case 0x6:
-    case 0x8:
-      channel->volume = std::max(channel->volume - y, 0);
-      channel->updates |= UpdateVolume;
-      break;
+    case 0x8: SlideColumnVolume(channel, -y); break;
     case 0x7:
-    case 0x9:
-      channel->volume = std::min(channel->volume + y, 64);
-      channel->updates |= UpdateVolume;
-      break;
+    case 0x9: SlideColumnVolume(channel, y); break;
     case 0xA: channel->vibratoSpeed = y; break;
     case 0xB: channel->vibratoDepth = y; break;
     case 0xC:
       channel->panning = 16 * y;
       channel->updates |= UpdatePanning;
       break;
-    case 0xD:
-      channel->panning -= y;
-      channel->updates |= UpdatePanning;
-      break;
-    case 0xE:
-      channel->panning += y;
-      channel->updates |= UpdatePanning;
-      break;
+    case 0xD: SlideColumnPanning(channel, -y); break;
+    case 0xE: SlideColumnPanning(channel, y); break;
     case 0xF:
       if (y != 0) channel->portaSpeed = static_cast<uint8_t>(16 * y);
       channel->updates &= static_cast<uint8_t>(~StartNote);
