@@ -6,34 +6,21 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
 
 #include "credits/credits_scene.hpp"
 #include "game/random.hpp"
+#include "support/scene_support.hpp"
 
 namespace {
 
 uint8_t layers[LayerCount][LayerBytes];
 char table[9 * 36];
 
-std::vector<uint8_t> ReadSkinFile(const char* name) {
-  std::ifstream file(std::string(QUORBIX_DEFAULT_SKIN) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
 // An opened scene with the default skin's font and model.
 void OpenScene(uint32_t offset, uint32_t counter) {
   std::memset(layers, 0, sizeof layers);
   AttachLayers(layers[0], layers[1], layers[2], layers[3]);
-  const std::vector<uint8_t> font = ReadSkinFile("font.bin");
-  if (font.size() == CreditsFontSize) std::memcpy(CreditsFont, font.data(), font.size());
-  const std::vector<uint8_t> points = ReadSkinFile("model.bin");
-  void* block = AllocateModelBlock(points.size());
-  if (!points.empty()) std::memcpy(block, points.data(), points.size());
-  AdoptPointModel(block, points.size());
+  UseDefaultFontAndModel();
   for (int k = 0; k < 9; ++k) std::snprintf(table + 36 * k, 36, "%-30s%5d", "Anonim", 999);
   highScoreText = table;
   BuildPalette();
@@ -56,14 +43,7 @@ BENCHMARK(BM_ComposePicture);
 void BM_SceneSecond(benchmark::State& state) {
   OpenScene(533, 100);
   for (auto _ : state) {
-    for (uint32_t now = 1; now <= 1000; ++now) {
-      if (now % 10 == 0) ComposeLayers();
-      if (now % 46 == 0) StepScroll();
-      if (now % 50 == 0) FillNoise();
-      if (now % 15 == 0) StepEdgeDots();
-      if (now % 28 == 0) FadeLayer(4);
-      if (now % 10 == 0) FadeLayer(6);
-    }
+    RunSceneClock(0, 1000);
     benchmark::DoNotOptimize(NoiseLayer[LayerBytes / 2]);
   }
   ResetSceneForClosing();

@@ -52,6 +52,23 @@ void OverlayLayer(const uint8_t* source, uint8_t* destination, uint32_t width, u
 // screen and ORs TextLayer over it.
 void ComposeLayers();
 
+// The scene's timers (there is no timer 5) and their periods. Timer 0 only
+// asks for a picture; the others run the steps below.
+enum SceneTimer : uint32_t {
+  PictureTimer = 0,
+  ScrollTimer = 1,
+  NoiseTimer = 2,
+  DotsTimer = 3,
+  DotsFadeTimer = 4,
+  ModelFadeTimer = 6,
+};
+constexpr uint32_t PicturePeriodMs = 10;
+constexpr uint32_t ScrollPeriodMs = 46;
+constexpr uint32_t NoisePeriodMs = 50;
+constexpr uint32_t DotsPeriodMs = 15;
+constexpr uint32_t DotsFadePeriodMs = 28;
+constexpr uint32_t ModelFadePeriodMs = 10;
+
 // ---------------------------------------------------------------- state
 
 extern std::atomic<int32_t> openCount;
@@ -87,10 +104,8 @@ void RenderScroller();
 // Timer 1: the text rises one row, or, once it stands, the show goes on.
 void StepScroll();
 
-// The lines of text that are ours to write.
-constexpr int32_t TesterLineCount = 8;
-extern const char* const TesterLines[TesterLineCount];
-extern const char NoticeLine[35];  // 34 characters, right-aligned
+// The last line of the text, 34 characters, right-aligned.
+extern const char NoticeLine[35];
 
 // ---------------------------------------------------------------- point model
 

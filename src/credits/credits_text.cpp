@@ -1,18 +1,21 @@
 #include <cstring>
+#include <iterator>
 
 #include "credits/credits_scene.hpp"
 
 uint8_t CreditsFont[CreditsFontSize] = {};
 bool fontLoaded = false;
 
-const char* const TesterLines[TesterLineCount] = {
-    "Ilsa Brannock",  "Teodor Vainikka", "Margit Oyelaran", "Quill Hasegawa",
-    "Nadia Lund",     "Osric Palomaki",  "Juniper Tal",     "Wendeline Achterberg",
-};
 const char NoticeLine[35] = "Made with care. Thanks for playing";
 static_assert(sizeof NoticeLine == 35, "the notice line is 34 characters");
 
 namespace {
+
+const char* const TesterLines[] = {
+    "Ilsa Brannock",  "Teodor Vainikka", "Margit Oyelaran", "Quill Hasegawa",
+    "Nadia Lund",     "Osric Palomaki",  "Juniper Tal",     "Wendeline Achterberg",
+};
+static_assert(std::size(TesterLines) == 8);
 
 constexpr int32_t GridColumns = 35;
 constexpr int32_t GridLeft = 9;
@@ -48,6 +51,9 @@ int32_t AlignedColumn(size_t length, int32_t x, int32_t alignment) {
 }
 
 void DrawString(const char* text, int32_t x, int32_t y, int32_t spacing, int32_t alignment, uint8_t* layer) {
+  // Most lines are off the picture at any moment; every pixel of a line
+  // whose rows all lie above row 0 or below row 110 would be refused anyway.
+  if (int64_t{y} + 5 < 0 || y > static_cast<int32_t>(LayerHeight)) return;
   const size_t length = std::strlen(text);
   int32_t column = AlignedColumn(length, x, alignment);
   for (size_t i = 0; i < length; ++i) {

@@ -16,15 +16,6 @@ constexpr const char* CreditsClass = "Credits";
 constexpr int32_t SceneWidth = 230;
 constexpr int32_t SceneHeight = 110;
 
-enum SceneTimer : UINT_PTR {
-  PictureTimer = 0,
-  ScrollTimer = 1,
-  NoiseTimer = 2,
-  DotsTimer = 3,
-  DotsFadeTimer = 4,
-  ModelFadeTimer = 6,
-};
-
 // The layers' bitmap description: top-down rows, 8 bits, the scene's palette.
 struct LayerBitmapInfo {
   BITMAPINFOHEADER header;
@@ -39,12 +30,6 @@ HBITMAP FrameBitmap;
 // Where a layer lives when its section could not be made: the scene then
 // animates unseen rather than writing through a null pointer.
 uint8_t spareLayers[LayerCount][LayerBytes];
-
-HANDLE OpenSkinFile(const char* name) {
-  const std::string path = std::string(SkinFolder) + name;
-  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
 
 // Reads exactly size bytes (in pieces a DWORD can count).
 bool ReadWhole(HANDLE file, void* into, uint64_t size) {
@@ -90,12 +75,12 @@ void OpenScene(HWND window) {
   CreateLayers(window);
   highScoreText = BuildHighScoreTable();
   StartSceneMusic();
-  SetTimer(window, PictureTimer, 10, nullptr);
-  SetTimer(window, ScrollTimer, 46, OnScrollTimer);
-  SetTimer(window, NoiseTimer, 50, OnNoiseTimer);
-  SetTimer(window, DotsTimer, 15, OnDotsTimer);
-  SetTimer(window, DotsFadeTimer, 28, OnFadeTimer);
-  SetTimer(window, ModelFadeTimer, 10, OnFadeTimer);
+  SetTimer(window, PictureTimer, PicturePeriodMs, nullptr);
+  SetTimer(window, ScrollTimer, ScrollPeriodMs, OnScrollTimer);
+  SetTimer(window, NoiseTimer, NoisePeriodMs, OnNoiseTimer);
+  SetTimer(window, DotsTimer, DotsPeriodMs, OnDotsTimer);
+  SetTimer(window, DotsFadeTimer, DotsFadePeriodMs, OnFadeTimer);
+  SetTimer(window, ModelFadeTimer, ModelFadePeriodMs, OnFadeTimer);
   EnableWindow(mainWindow, FALSE);
 }
 
@@ -194,7 +179,7 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 void LoadCreditsFont() {
-  HANDLE file = OpenSkinFile("\\font.bin");
+  HANDLE file = OpenForReading(std::string(SkinFolder) + "\\font.bin");
   if (file == INVALID_HANDLE_VALUE) FatalError(19);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size) || size.QuadPart != static_cast<LONGLONG>(CreditsFontSize)) FatalError(20);
@@ -204,7 +189,7 @@ void LoadCreditsFont() {
 }
 
 void LoadPointModel() {
-  HANDLE file = OpenSkinFile("\\model.bin");
+  HANDLE file = OpenForReading(std::string(SkinFolder) + "\\model.bin");
   if (file == INVALID_HANDLE_VALUE) FatalError(22);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) FatalError(24);

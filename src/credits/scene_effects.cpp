@@ -7,8 +7,6 @@ constexpr int32_t TopDotRow = 1;
 constexpr int32_t BottomDotRow = 107;
 constexpr uint32_t LeftDotColumn = 1;
 constexpr uint32_t RightDotColumn = 225;
-constexpr uint32_t DotsFadeTimer = 4;
-constexpr uint32_t ModelFadeTimer = 6;
 
 }  // namespace
 

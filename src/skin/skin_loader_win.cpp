@@ -19,16 +19,16 @@ HBRUSH BackgroundBrush;
 HBRUSH FieldBrush;
 HMENU popupMenu;
 
+HANDLE OpenForReading(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 namespace {
 
 constexpr UINT_PTR ClockTimerId = 777;
 
 void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(); }
-
-HANDLE OpenForReading(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
 
 // Reads a whole open file into a zero-filled block of the process heap.
 // Returns the error code of the failing step, or 0.

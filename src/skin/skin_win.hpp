@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "skin/layout.hpp"
 #include "skin/skin_file.hpp"
@@ -16,6 +17,9 @@ extern HBRUSH FieldBrush;
 extern HMENU popupMenu;
 
 extern FrameLayout frameLayout;
+
+// Opens an existing file for reading, others may read and write it too.
+HANDLE OpenForReading(const std::string& path);
 
 // The skin start-up step of the main window's creation.
 void LoadSkin(HWND window);

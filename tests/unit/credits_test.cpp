@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -14,6 +13,7 @@
 
 #include "credits/credits_scene.hpp"
 #include "game/random.hpp"
+#include "support/scene_support.hpp"
 
 namespace {
 
@@ -544,11 +544,6 @@ TEST_F(Scene, FadingRunsUpToBlackAndStops) {
 
 // ---------------------------------------------------------------- the whole scene
 
-std::vector<uint8_t> ReadSkinFile(const char* name) {
-  std::ifstream file(std::string(QUORBIX_DEFAULT_SKIN) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
 uint64_t Checksum(uint64_t hash, const uint8_t* bytes, size_t size) {
   for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
   return hash;
@@ -564,14 +559,7 @@ uint64_t Checksum(uint64_t hash, const uint8_t* bytes, size_t size) {
 //   build/native/tests/unit_credits --gtest_filter='*Golden*'
 // and copy the checksums it prints into the table below.
 TEST_F(Scene, GoldenPictures) {
-  const std::vector<uint8_t> font = ReadSkinFile("font.bin");
-  const std::vector<uint8_t> points = ReadSkinFile("model.bin");
-  ASSERT_EQ(font.size(), CreditsFontSize);
-  ASSERT_TRUE(IsPointModelSize(points.size()));
-  std::memcpy(CreditsFont, font.data(), font.size());
-  void* block = AllocateModelBlock(points.size());
-  std::memcpy(block, points.data(), points.size());
-  AdoptPointModel(block, points.size());
+  ASSERT_TRUE(UseDefaultFontAndModel());
   char table[9 * 36] = {};
   const char* names[] = {"Ann", "Bo", "Cy", "Dee", "Ed", "Flo", "Gus", "Hal", "Ivy"};
   for (int k = 0; k < 9; ++k) std::snprintf(table + 36 * k, 36, "%-30s%5d", names[k], 60 * (k + 1));
@@ -593,17 +581,9 @@ TEST_F(Scene, GoldenPictures) {
   bool same = true;
   uint32_t now = 0;
   for (Moment& moment : moments) {
-    uint64_t sum = 0;
-    for (; now < moment.ms;) {
-      ++now;
-      if (now % 10 == 0) ComposeLayers();
-      if (now % 46 == 0) StepScroll();
-      if (now % 50 == 0) FillNoise();
-      if (now % 15 == 0) StepEdgeDots();
-      if (now % 28 == 0) FadeLayer(4);
-      if (now % 10 == 0) FadeLayer(6);
-    }
-    sum = Checksum(Checksum(0xCBF29CE484222325ull, noise, LayerBytes), text, LayerBytes);
+    RunSceneClock(now, moment.ms);
+    now = moment.ms;
+    const uint64_t sum = Checksum(Checksum(0xCBF29CE484222325ull, noise, LayerBytes), text, LayerBytes);
     char line[64];
     std::snprintf(line, sizeof line, "{%u, 0x%016llXull}, ", moment.ms, static_cast<unsigned long long>(sum));
     actual += line;

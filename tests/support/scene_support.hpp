@@ -1,0 +1,45 @@
+// The credits scene for tests and benchmarks: the default skin's font and
+// model (QUORBIX_DEFAULT_SKIN names its folder), and the timers on a
+// simulated clock.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "credits/credits_scene.hpp"
+
+inline std::vector<uint8_t> ReadDefaultSkinFile(const char* name) {
+  std::ifstream file(std::string(QUORBIX_DEFAULT_SKIN) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Loads the default skin's font and model as an opening does; false when
+// either is missing or has a wrong size.
+inline bool UseDefaultFontAndModel() {
+  const std::vector<uint8_t> font = ReadDefaultSkinFile("font.bin");
+  const std::vector<uint8_t> points = ReadDefaultSkinFile("model.bin");
+  if (font.size() != CreditsFontSize || points.empty() || !IsPointModelSize(points.size())) return false;
+  std::memcpy(CreditsFont, font.data(), font.size());
+  void* block = AllocateModelBlock(points.size());
+  if (block == nullptr) return false;
+  std::memcpy(block, points.data(), points.size());
+  AdoptPointModel(block, points.size());
+  return true;
+}
+
+// Each millisecond after `from` up to `to`, every timer whose period ends
+// there runs, in the order of their ids (the picture first).
+inline void RunSceneClock(uint32_t from, uint32_t to) {
+  for (uint32_t now = from + 1; now <= to; ++now) {
+    if (now % PicturePeriodMs == 0) ComposeLayers();
+    if (now % ScrollPeriodMs == 0) StepScroll();
+    if (now % NoisePeriodMs == 0) FillNoise();
+    if (now % DotsPeriodMs == 0) StepEdgeDots();
+    if (now % DotsFadePeriodMs == 0) FadeLayer(DotsFadeTimer);
+    if (now % ModelFadePeriodMs == 0) FadeLayer(ModelFadeTimer);
+  }
+}
