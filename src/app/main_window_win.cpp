@@ -6,7 +6,8 @@
 #include <string>
 
 #include "app/app_state.hpp"
-#include "app/fatal_error.hpp"
+#include "base/ids.h"
+#include "base/fatal_error.hpp"
 #include "credits/credits_win.hpp"
 #include "game/cell_buttons_win.hpp"
 #include "game/game_platform_win.hpp"
@@ -21,10 +22,6 @@ constexpr const char* MainWindowClass = "Quorbix";
 constexpr const char* MainWindowTitle = "Quorbix 1.5.7";
 constexpr DWORD MainWindowStyle = 0x90080840;  // popup, visible, system menu and the low bits 0x840
 
-constexpr int HotKeyCredits = 555;
-constexpr int HotKeyNewField = 556;
-constexpr int HotKeyOptions = 557;
-constexpr UINT_PTR ClockTimerId = 777;
 
 // How long start-up waits for its warm-up chooser to open.
 constexpr DWORD ChooserWaitLimitMs = 5000;
@@ -53,7 +50,7 @@ void OpenPopupMenu(HWND window) {
 
 void ChooseMusic(HWND window) {
   std::string path;
-  if (ChooseFile(window, "Select Music..", "all", -2, &path) != 0) LoadMusic(path.c_str());
+  if (ChooseFile(window, "Select Music..", "all", ChooserMode::Music, &path) != 0) LoadMusic(path.c_str());
 }
 
 void HandleCommand(HWND window, WPARAM command) {
@@ -65,12 +62,12 @@ void HandleCommand(HWND window, WPARAM command) {
     case NewGameButtonId: NewField(window); return;
     // The scene disables this window, so the menu cannot ask twice; a
     // forged command still finds the scene open and does nothing.
-    case 10002: OpenCreditsScene(); return;
-    case 10001: OpenOptionsDialog(window); return;
-    case 10003: ChooseFile(window, "Select skin..", "skin.dat", -1, nullptr); return;
-    case 10004: ChooseMusic(window); return;
-    case 10005: ToggleMusicPause(); return;
-    case 10006: StopMusic(); return;
+    case CommandCredits: OpenCreditsScene(); return;
+    case CommandOptions: OpenOptionsDialog(window); return;
+    case CommandSkin: ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr); return;
+    case CommandLoadMusic: ChooseMusic(window); return;
+    case CommandPause: ToggleMusicPause(); return;
+    case CommandStop: StopMusic(); return;
     default: break;
   }
   if (command >= FirstCellId && command <= 9999) UncoverCell(static_cast<int32_t>(LOWORD(command)));
@@ -84,6 +81,7 @@ void HandleHotKey(HWND window, WPARAM id) {
 
 void CreateMainWindowContents(HWND window) {
   mainWindow = window;
+  SetFatalErrorOwner(window);
   RegisterHotKey(window, HotKeyCredits, 0, VK_F1);
   RegisterHotKey(window, HotKeyNewField, 0, VK_F2);
   RegisterHotKey(window, HotKeyOptions, 0, VK_F3);
@@ -116,14 +114,14 @@ int RunGame(HINSTANCE instance) {
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = MainWindowProc;
   windowClass.hInstance = instance;
-  windowClass.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(3));
+  windowClass.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAIN));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_GRAYTEXT + 1));
   windowClass.lpszClassName = MainWindowClass;
   RegisterClassExA(&windowClass);
 
   HWND window = CreateWindowExA(0, MainWindowClass, MainWindowTitle, MainWindowStyle, 0, 0, 50, 50, nullptr, nullptr,
                                 instance, nullptr);
-  if (window == nullptr) FatalError(1);
+  if (window == nullptr) FatalError(FatalCode::MainWindowNotCreated);
   ShowWindow(mainWindow, SW_RESTORE);
   UpdateWindow(mainWindow);
 

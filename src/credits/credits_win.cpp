@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app_state.hpp"
-#include "app/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 #include "credits/credits_scene.hpp"
 #include "plugins/plugin_host_win.hpp"
 #include "settings/settings.hpp"
@@ -180,25 +180,27 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 void LoadCreditsFont() {
   HANDLE file = OpenForReading(std::string(SkinFolder) + "\\font.bin");
-  if (file == INVALID_HANDLE_VALUE) FatalError(19);
+  if (file == INVALID_HANDLE_VALUE) FatalError(FatalCode::FontNotOpened);
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart != static_cast<LONGLONG>(CreditsFontSize)) FatalError(20);
-  if (!ReadWhole(file, CreditsFont, CreditsFontSize)) FatalError(21);
+  if (!GetFileSizeEx(file, &size) || size.QuadPart != static_cast<LONGLONG>(CreditsFontSize)) {
+    FatalError(FatalCode::FontBadSize);
+  }
+  if (!ReadWhole(file, CreditsFont, CreditsFontSize)) FatalError(FatalCode::FontNotRead);
   CloseHandle(file);
   fontLoaded = true;
 }
 
 void LoadPointModel() {
   HANDLE file = OpenForReading(std::string(SkinFolder) + "\\model.bin");
-  if (file == INVALID_HANDLE_VALUE) FatalError(22);
+  if (file == INVALID_HANDLE_VALUE) FatalError(FatalCode::ModelNotOpened);
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) FatalError(24);
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) FatalError(FatalCode::ModelNotRead);
   const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
-  if (!IsPointModelSize(bytes)) FatalError(23);
+  if (!IsPointModelSize(bytes)) FatalError(FatalCode::ModelBadSize);
   // A model too large to hold cannot be read either.
   void* block = bytes / sizeof(ModelPoint) <= 0xFFFFFFFFu ? AllocateModelBlock(bytes) : nullptr;
-  if (block == nullptr) FatalError(24);
-  if (!ReadWhole(file, block, bytes)) FatalError(24);
+  if (block == nullptr) FatalError(FatalCode::ModelNotRead);
+  if (!ReadWhole(file, block, bytes)) FatalError(FatalCode::ModelNotRead);
   CloseHandle(file);
   AdoptPointModel(block, bytes);
 }

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/app_state.hpp"
-#include "app/fatal_error.hpp"
+#include "base/fatal_error.hpp"
+#include "base/ids.h"
 #include "game/field.hpp"
 #include "game/uncover.hpp"
 #include "skin/skin_win.hpp"
@@ -164,7 +165,9 @@ void PaintCurrentLook(const Cell* cell, HDC target) {
 
 void DestroyButtonWindow(Cell* cell) {
   HWND window = static_cast<HWND>(cell->window);
-  if (cell->kind == ControlButton && !KillTimer(window, 0)) FatalError(16);
+  if (cell->kind == ControlButton && !KillTimer(window, HoverTimerId)) {
+    FatalError(FatalCode::HoverTimerNotStopped);
+  }
   DestroyWindow(window);
 }
 
@@ -227,13 +230,15 @@ Cell* AddButton(HWND main, int32_t x, int32_t y, int32_t id, CellKind kind) {
   HWND window = CreateWindowExA(0, "Button", nullptr, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, y, cell->width,
                                 cell->height, main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                 instanceHandle, nullptr);
-  if (window == nullptr) FatalError(15);
+  if (window == nullptr) FatalError(FatalCode::ButtonNotCreated);
   cell->window = window;
   cell->kind = kind;
-  if (kind == ControlButton && SetTimer(window, 0, TrackRequest.dwHoverTime, HoverPoll) == 0) FatalError(15);
+  if (kind == ControlButton && SetTimer(window, HoverTimerId, TrackRequest.dwHoverTime, HoverPoll) == 0) {
+    FatalError(FatalCode::ButtonNotCreated);
+  }
   const LONG_PTR classProc =
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CellButtonProc));
-  if (classProc == 0) FatalError(14);
+  if (classProc == 0) FatalError(FatalCode::UnknownButtonWindow);
   buttonClassProc = reinterpret_cast<WNDPROC>(classProc);
   CommitCellRecord();
   return cell;
@@ -243,7 +248,7 @@ void DestroyField() { CloseFieldStorage(DestroyButtonWindow); }
 
 LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Cell* cell = FindCellByWindow(window);
-  if (cell == nullptr) FatalError(14);
+  if (cell == nullptr) FatalError(FatalCode::UnknownButtonWindow);
   // A repaint the system asks for (an exposed window, or the button class
   // marking itself for repaint after a state change) shows the button's
   // current look. The class's own painting knows nothing of the skin and

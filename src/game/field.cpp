@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 #include "game/game_platform.hpp"
 #include "game/random.hpp"
 
@@ -131,11 +131,11 @@ void ResetFieldState() {
 
 void OpenFieldStorage() {
   fieldHeap = gamePlatform.createHeap();
-  if (fieldHeap == nullptr) FatalError(13);
+  if (fieldHeap == nullptr) FatalError(FatalCode::FieldStorageUnavailable);
   const int32_t capacity = FieldCellCount() + 4;
   cellTable.slots = static_cast<Cell**>(
       gamePlatform.allocateZeroed(fieldHeap, sizeof(Cell*) * static_cast<size_t>(capacity)));
-  if (cellTable.slots == nullptr) FatalError(13);
+  if (cellTable.slots == nullptr) FatalError(FatalCode::FieldStorageUnavailable);
   cellTable.capacity = capacity;
   cellTable.count = 0;
   cellTable.controlCount = 4;

@@ -1,6 +1,6 @@
 #include "game/uncover.hpp"
 
-#include "app/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 #include "game/field.hpp"
 #include "game/game_platform.hpp"
 
@@ -58,7 +58,7 @@ void PostClick(Cell* cell) {
 
 void UncoverCell(int32_t id) {
   Cell* cell = FindCellById(id);
-  if (cell == nullptr) FatalError(12);
+  if (cell == nullptr) FatalError(FatalCode::UnknownCellId);
   // The first request lays the mines even when it is refused below, so the
   // cell asked for first is always protected.
   if (gameState.minesPlaced == 0) {
@@ -76,7 +76,7 @@ void UncoverCell(int32_t id) {
     if (generation == fieldGeneration) gamePlatform.refreshCell(cell);
     return;
   }
-  if (b == BorderByte) FatalError(11);
+  if (b == BorderByte) FatalError(FatalCode::BorderUncovered);
 
   int32_t look;
   if (b == 0) {
@@ -141,7 +141,7 @@ void LoseGame() {
     } else if (b == MineByte) {
       look = MineLook;  // also the mine just hit, which was never marked uncovered
     } else if (b == BorderByte) {
-      FatalError(10);
+      FatalError(FatalCode::BorderInLossMarking);
     } else {
       look = CoveredLook;  // a flag on a cell without a mine disappears
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ids.h"
 #include "plugins/plugin_match.hpp"
 
 PluginTable plugins{};
@@ -10,8 +11,8 @@ PluginTable plugins{};
 namespace {
 
 constexpr DWORD PathSize = 512;
-constexpr UINT PauseItemId = 10005;
-constexpr UINT StopItemId = 10006;
+constexpr UINT PauseItemId = CommandPause;
+constexpr UINT StopItemId = CommandStop;
 
 // The Plugins folder beside our own executable, with its trailing
 // backslash. Never the current directory: that is wherever the game was

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
-constexpr int32_t BeginnerPreset = 2000;
-constexpr int32_t IntermediatePreset = 2001;
-constexpr int32_t ExpertPreset = 2002;
-constexpr int32_t ExtraPreset = 2003;
-constexpr int32_t CustomPreset = 2004;
+#include "base/ids.h"
+
+// A preset is the number of its radio button in the Options dialog.
+constexpr int32_t BeginnerPreset = IDC_BEGINNER;
+constexpr int32_t IntermediatePreset = IDC_INTERMEDIATE;
+constexpr int32_t ExpertPreset = IDC_EXPERT;
+constexpr int32_t ExtraPreset = IDC_EXTRA;
+constexpr int32_t CustomPreset = IDC_CUSTOM;
 
 extern int32_t fieldPreset;
 

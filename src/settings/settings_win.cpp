@@ -7,8 +7,8 @@
 #include <commdlg.h>
 
 #include "app/app_state.hpp"
-#include "app/fatal_error.hpp"
-#include "app/text.hpp"
+#include "base/fatal_error.hpp"
+#include "base/text.hpp"
 #include "game/cell_buttons_win.hpp"
 #include "game/game_state.hpp"
 #include "settings/field_settings.hpp"
@@ -25,7 +25,7 @@ HKEY OpenSettingsKey() {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) !=
       ERROR_SUCCESS) {
-    FatalError(2);
+    FatalError(FatalCode::SettingsKeyUnavailable);
   }
   return key;
 }
@@ -83,8 +83,8 @@ void LoadSettings() {
   RegCloseKey(key);
 }
 
-int32_t ChooseFile(HWND owner, const char* title, const char* filter, int32_t mode, std::string* chosen) {
-  if (mode != -1 && mode != -2) {
+int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen) {
+  if (mode != ChooserMode::Skin && mode != ChooserMode::Music) {
     title = "Select skin..";
     filter = "skin.dat";
   }
@@ -109,7 +109,7 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, int32_t mo
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_LONGNAMES;
   if (!GetOpenFileNameA(&dialog)) return 0;
   if (file[0] == '\0') return 1;
-  if (mode != -1) {
+  if (mode != ChooserMode::Skin) {
     if (chosen != nullptr) *chosen = file;
     return 1;
   }
@@ -128,7 +128,7 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, int32_t mo
 }
 
 DWORD WINAPI StartupChooserThread(LPVOID) {
-  ChooseFile(nullptr, nullptr, nullptr, 0, nullptr);
+  ChooseFile(nullptr, nullptr, nullptr, ChooserMode::Warmup, nullptr);
   return 0;
 }
 
@@ -137,11 +137,11 @@ char PlayerName[255] = "";
 
 namespace {
 
-constexpr int WidthBox = 2005;
-constexpr int HeightBox = 2006;
-constexpr int MinesBox = 2007;
-constexpr int NameBox = 77;
-constexpr int NameOkButton = 78;
+constexpr int WidthBox = IDC_WIDTH;
+constexpr int HeightBox = IDC_HEIGHT;
+constexpr int MinesBox = IDC_MINES;
+constexpr int NameBox = IDC_NAME;
+constexpr int NameOkButton = IDC_NAME_OK;
 
 void EnableSizeBoxes(HWND dialog, BOOL enable) {
   for (int box : {WidthBox, HeightBox, MinesBox}) EnableWindow(GetDlgItem(dialog, box), enable);
@@ -176,7 +176,7 @@ struct RegistryScores final : ScoreStore {
 };
 
 std::string AskPlayerName() {
-  DialogBoxParamA(instanceHandle, MAKEINTRESOURCEA(103), mainWindow, NameDialogProc, 0);
+  DialogBoxParamA(instanceHandle, MAKEINTRESOURCEA(IDD_NAME), mainWindow, NameDialogProc, 0);
   return PlayerName;
 }
 
@@ -188,7 +188,7 @@ bool fillingOptions = false;
 }  // namespace
 
 void OpenOptionsDialog(HWND owner) {
-  DialogBoxParamA(instanceHandle, MAKEINTRESOURCEA(102), owner, OptionsDialogProc, 0);
+  DialogBoxParamA(instanceHandle, MAKEINTRESOURCEA(IDD_OPTIONS), owner, OptionsDialogProc, 0);
 }
 
 void FillOptionsDialog(HWND dialog) {

@@ -9,10 +9,16 @@ constexpr const char* SettingsKey = "SOFTWARE\\Dravonel\\Quorbix";
 // Reads the five settings; a missing value gets its default, written back.
 void LoadSettings();
 
-// The open-file dialog. Mode -1 chooses a skin and stores its folder, -2 a
-// music file, anything else a skin without storing it. Returns 0 when
-// nothing was chosen, else 1 with the path (which may be empty).
-int32_t ChooseFile(HWND owner, const char* title, const char* filter, int32_t mode, std::string* chosen);
+// What the open-file dialog is for. The numbers are the chooser's own.
+enum class ChooserMode : int32_t {
+  Skin = -1,   // choose a skin and store its folder
+  Music = -2,  // choose a music file
+  Warmup = 0,  // a skin chooser that stores nothing, with its own title and filter
+};
+
+// The open-file dialog. Returns 0 when nothing was chosen, else 1 with the
+// path (which may be empty).
+int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen);
 
 // The thread routine of the start-up chooser: a skin chooser with no owner
 // and no mode, which stores nothing.

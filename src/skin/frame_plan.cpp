@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/text.hpp"
+#include "base/text.hpp"
 
 SheetOrigin PieceOrigin(int32_t column, int32_t row, int32_t width, int32_t height, bool masked) {
   const int32_t c = column == 0 ? 1 : column;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/text.hpp"
+#include "base/text.hpp"
 
 namespace {
 

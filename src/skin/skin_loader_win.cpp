@@ -2,9 +2,11 @@
 #include <ole2.h>
 #include <olectl.h>
 
+#include <optional>
 #include <string>
 
-#include "app/fatal_error.hpp"
+#include "base/fatal_error.hpp"
+#include "base/ids.h"
 #include "app/main_window_win.hpp"
 #include "game/cell_buttons_win.hpp"
 #include "game/random.hpp"
@@ -26,12 +28,10 @@ HANDLE OpenForReading(const std::string& path) {
 
 namespace {
 
-constexpr UINT_PTR ClockTimerId = 777;
-
 void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(); }
 
 // Reads a whole open file into a zero-filled block of the process heap.
-// Returns the error code of the failing step, or 0.
+// Gives the code of the failing step, or none.
 struct FileBlock {
   void* bytes = nullptr;
   DWORD size = 0;
@@ -40,19 +40,19 @@ struct FileBlock {
   }
 };
 
-int32_t ReadWholeFile(HANDLE file, FileBlock& block) {
+std::optional<FatalCode> ReadWholeFile(HANDLE file, FileBlock& block) {
   const DWORD size = GetFileSize(file, nullptr);
-  if (size == INVALID_FILE_SIZE) return 8;
+  if (size == INVALID_FILE_SIZE) return FatalCode::SkinFileSizeUnknown;
   block.bytes = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size == 0 ? 1 : size);
-  if (block.bytes == nullptr) return 9;
+  if (block.bytes == nullptr) return FatalCode::SkinFileNoMemory;
   block.size = size;
   DWORD read = 0;
-  if (!ReadFile(file, block.bytes, size, &read, nullptr)) return 6;
+  if (!ReadFile(file, block.bytes, size, &read, nullptr)) return FatalCode::SkinFileUnreadable;
   if (read != size) {
     SetLastError(ERROR_HANDLE_EOF);
-    return 6;
+    return FatalCode::SkinFileUnreadable;
   }
-  return 0;
+  return std::nullopt;
 }
 
 HANDLE OpenSkinFile(HWND window) {
@@ -60,20 +60,22 @@ HANDLE OpenSkinFile(HWND window) {
     HANDLE file = OpenForReading(std::string(SkinFolder) + "\\skin.dat");
     if (file != INVALID_HANDLE_VALUE) return file;
     // Offered again for as long as the player picks folders without a skin.
-    if (ChooseFile(window, "Select skin..", "skin.dat", -1, nullptr) == 0) FatalError(7);
+    if (ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr) == 0) {
+      FatalError(FatalCode::SkinNotFound);
+    }
   }
 }
 
 void BuildPopupMenu() {
   popupMenu = CreatePopupMenu();
-  AppendMenuA(popupMenu, MF_STRING, 10002, "High Scores/Credits");
+  AppendMenuA(popupMenu, MF_STRING, CommandCredits, "High Scores/Credits");
   AppendMenuA(popupMenu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(popupMenu, MF_STRING, 10001, "Options");
-  AppendMenuA(popupMenu, MF_STRING, 10003, "Skin");
+  AppendMenuA(popupMenu, MF_STRING, CommandOptions, "Options");
+  AppendMenuA(popupMenu, MF_STRING, CommandSkin, "Skin");
   AppendMenuA(popupMenu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(popupMenu, MF_STRING, 10004, "Load music");
-  AppendMenuA(popupMenu, MF_STRING, 10005, "Pause");
-  AppendMenuA(popupMenu, MF_STRING, 10006, "Stop");
+  AppendMenuA(popupMenu, MF_STRING, CommandLoadMusic, "Load music");
+  AppendMenuA(popupMenu, MF_STRING, CommandPause, "Pause");
+  AppendMenuA(popupMenu, MF_STRING, CommandStop, "Stop");
 }
 
 }  // namespace
@@ -87,15 +89,15 @@ void LoadSkin(HWND window) {
   SkinFile skin{};
   {
     FileBlock block;
-    if (const int32_t code = ReadWholeFile(file, block); code != 0) FatalError(code);
+    if (const auto failed = ReadWholeFile(file, block)) FatalError(*failed);
     if (!ParseSkinFile(static_cast<const uint8_t*>(block.bytes), block.size, skin)) {
       SetLastError(ERROR_INVALID_DATA);
-      FatalError(6);
+      FatalError(FatalCode::SkinFileUnreadable);
     }
     skinMetrics = skin.metrics;
     for (int32_t k = 0; k < SkinSheetCount; ++k) {
       SkinImages[k] = LoadSkinPicture(skin.pictureNames[k].c_str());
-      if (SkinImages[k] == nullptr) FatalError(5);
+      if (SkinImages[k] == nullptr) FatalError(FatalCode::SkinPictureUnreadable);
     }
     CreateSkinBrushes();
     UpdateLayout(window);
@@ -112,7 +114,7 @@ HBITMAP LoadSkinPicture(const char* name) {
   HBITMAP bitmap = nullptr;
   {
     FileBlock block;
-    if (ReadWholeFile(file, block) == 0) bitmap = DecodePicture(block.bytes, block.size);
+    if (!ReadWholeFile(file, block)) bitmap = DecodePicture(block.bytes, block.size);
   }
   const DWORD error = GetLastError();
   CloseHandle(file);

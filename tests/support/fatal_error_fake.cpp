@@ -1,4 +1,4 @@
-#include "app/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 #include "support/fatal_error_fake.hpp"
 
-void FatalError(int32_t code) { throw FatalExit{code}; }
+void FatalError(FatalCode code) { throw FatalExit{static_cast<int32_t>(code)}; }

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/fatal_error.hpp"
-#include "app/text.hpp"
+#include "base/fatal_error.hpp"
+#include "base/text.hpp"
 
 namespace {
 
@@ -49,16 +49,16 @@ TEST(FormatDecimal, WritesShortestTextAndRoundTrips) {
 }
 
 TEST(FatalErrorText, FixedTextsAndSystemTextCodes) {
-  EXPECT_STREQ(FatalErrorFixedText(7), "Can't find skin! err: 7");
-  EXPECT_STREQ(FatalErrorFixedText(19), "Can't open font.bin! err: 19");
-  EXPECT_STREQ(FatalErrorFixedText(20), "Bad font.bin loaded! err: 20");
-  EXPECT_STREQ(FatalErrorFixedText(21), "Can't read font.bin! err: 21");
-  EXPECT_STREQ(FatalErrorFixedText(22), "Can't open model.bin! err: 22");
-  EXPECT_STREQ(FatalErrorFixedText(23), "Bad model.bin loaded! err: 23");
-  EXPECT_STREQ(FatalErrorFixedText(24), "Can't read model.bin! err: 24");
-  EXPECT_STREQ(FatalErrorFixedText(25), "err: 25");
+  EXPECT_STREQ(FatalErrorFixedText(FatalCode{7}), "Can't find skin! err: 7");
+  EXPECT_STREQ(FatalErrorFixedText(FatalCode{19}), "Can't open font.bin! err: 19");
+  EXPECT_STREQ(FatalErrorFixedText(FatalCode{20}), "Bad font.bin loaded! err: 20");
+  EXPECT_STREQ(FatalErrorFixedText(FatalCode{21}), "Can't read font.bin! err: 21");
+  EXPECT_STREQ(FatalErrorFixedText(FatalCode{22}), "Can't open model.bin! err: 22");
+  EXPECT_STREQ(FatalErrorFixedText(FatalCode{23}), "Bad model.bin loaded! err: 23");
+  EXPECT_STREQ(FatalErrorFixedText(FatalCode{24}), "Can't read model.bin! err: 24");
+  EXPECT_STREQ(FatalErrorFixedText(FatalCode{25}), "err: 25");
   for (int32_t code : {1, 2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16}) {
-    EXPECT_EQ(FatalErrorFixedText(code), nullptr) << code;
+    EXPECT_EQ(FatalErrorFixedText(FatalCode{code}), nullptr) << code;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "app/text.hpp"
+#include "base/text.hpp"
 #include "game/field.hpp"
 #include "settings/field_settings.hpp"
 #include "settings/high_scores.hpp"

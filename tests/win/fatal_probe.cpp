@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "app/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   char* rest = nullptr;
   const long code = std::strtol(commandLine, &rest, 10);
   const unsigned long lastError = std::strtoul(rest, nullptr, 0);
   SetLastError(lastError);
-  FatalError(static_cast<int32_t>(code));
+  FatalError(FatalCode{static_cast<int32_t>(code)});
 }

@@ -1,9 +1,19 @@
 #include <windows.h>
 
-#include "app/app_state.hpp"
-#include "app/fatal_error.hpp"
+#include <atomic>
 
-void FatalError(int32_t code) {
+#include "base/fatal_error.hpp"
+
+namespace {
+
+// Set once by the user-interface thread, read by whichever thread fails.
+std::atomic<HWND> owner{nullptr};
+
+}  // namespace
+
+void SetFatalErrorOwner(void* window) { owner.store(static_cast<HWND>(window)); }
+
+void FatalError(FatalCode code) {
   // Taken first: any later call may overwrite it.
   const DWORD lastError = GetLastError();
 
@@ -14,7 +24,7 @@ void FatalError(int32_t code) {
   const char* text = FatalErrorFixedText(code);
   if (text == nullptr) text = systemText != nullptr ? systemText : "";
 
-  MessageBoxA(mainWindow, text, "Error", MB_ICONHAND);
+  MessageBoxA(owner.load(), text, "Error", MB_ICONHAND);
   LocalFree(systemText);
   ExitProcess(static_cast<UINT>(code));
 }

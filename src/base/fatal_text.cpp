@@ -1,0 +1,15 @@
+#include "base/fatal_error.hpp"
+
+const char* FatalErrorFixedText(FatalCode code) {
+  switch (code) {
+    case FatalCode::SkinNotFound: return "Can't find skin! err: 7";
+    case FatalCode::FontNotOpened: return "Can't open font.bin! err: 19";
+    case FatalCode::FontBadSize: return "Bad font.bin loaded! err: 20";
+    case FatalCode::FontNotRead: return "Can't read font.bin! err: 21";
+    case FatalCode::ModelNotOpened: return "Can't open model.bin! err: 22";
+    case FatalCode::ModelBadSize: return "Bad model.bin loaded! err: 23";
+    case FatalCode::ModelNotRead: return "Can't read model.bin! err: 24";
+    case FatalCode::Unnamed: return "err: 25";
+    default: return nullptr;
+  }
+}

@@ -1,0 +1,64 @@
+/* The game's fixed numbers: resources, dialog controls, menu commands,
+   hot keys, timers and private window messages. The resource script
+   includes this file too, so the numbers it needs are plain macros; the
+   rest is C++ and hidden from the resource compiler. The numbers are part
+   of how the game behaves (scripts and tools drive it by them): do not
+   renumber. */
+#ifndef QUORBIX_BASE_IDS_H
+#define QUORBIX_BASE_IDS_H
+
+/* Resources. */
+#define IDI_MAIN 3
+#define IDD_OPTIONS 102
+#define IDD_NAME 103
+
+/* The Options dialog. The five radio buttons are also the presets'
+   numbers, as stored in the registry's "Field" value. */
+#define IDC_BEGINNER 2000
+#define IDC_INTERMEDIATE 2001
+#define IDC_EXPERT 2002
+#define IDC_EXTRA 2003
+#define IDC_CUSTOM 2004
+#define IDC_WIDTH 2005
+#define IDC_HEIGHT 2006
+#define IDC_MINES 2007
+#define IDC_WIDTH_LABEL 2008
+#define IDC_HEIGHT_LABEL 2009
+#define IDC_MINES_LABEL 2010
+
+/* The name dialog. */
+#define IDC_NAME 77
+#define IDC_NAME_OK 78
+
+#ifndef RC_INVOKED
+#include <cstdint>
+
+// Popup-menu commands.
+enum MenuCommand : uint32_t {
+  CommandOptions = 10001,
+  CommandCredits = 10002,
+  CommandSkin = 10003,
+  CommandLoadMusic = 10004,
+  CommandPause = 10005,  // its text says "Play" while the music is paused
+  CommandStop = 10006,
+};
+
+// Hot keys of the main window.
+enum HotKeyId : int32_t {
+  HotKeyCredits = 555,  // F1
+  HotKeyNewField = 556,  // F2
+  HotKeyOptions = 557,  // F3
+};
+
+// Timers: the game clock on the main window; the hover poll on each
+// control button (the credits scene numbers its own, in its core).
+constexpr uintptr_t ClockTimerId = 777;
+constexpr uintptr_t HoverTimerId = 0;
+
+// A message from the cell buttons to the main window: chord on the cell
+// whose identifier is the second parameter. The first is always the tag.
+constexpr uint32_t ChordRequest = 14701;
+constexpr uintptr_t ChordRequestTag = 14702;
+#endif
+
+#endif
