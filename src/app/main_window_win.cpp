@@ -11,8 +11,10 @@
 #include "credits/credits_win.hpp"
 #include "game/cell_buttons_win.hpp"
 #include "game/game_platform_win.hpp"
+#include "game/random.hpp"
 #include "game/uncover.hpp"
 #include "plugins/plugin_host_win.hpp"
+#include "settings/settings.hpp"
 #include "settings/settings_win.hpp"
 #include "skin/skin_win.hpp"
 
@@ -26,7 +28,9 @@ constexpr DWORD MainWindowStyle = 0x90080840;  // popup, visible, system menu an
 // How long start-up waits for its warm-up chooser to open.
 constexpr DWORD ChooserWaitLimitMs = 5000;
 
+HMENU popupMenu;
 HANDLE animationThread;
+// The logo frame to show: 0 until the animation runs, then 1..logoFrames.
 std::atomic<int32_t> logoFrame{0};
 
 void WarmUpChooser() {
@@ -76,23 +80,50 @@ void HandleCommand(HWND window, WPARAM command) {
 void HandleHotKey(HWND window, WPARAM id) {
   if (id == HotKeyCredits) OpenCreditsScene();
   if (id == HotKeyNewField) NewField(window);
-  if (id == HotKeyOptions && optionsOpen == 0) OpenOptionsDialog(window);
+  if (id == HotKeyOptions && settings.optionsOpen == 0) OpenOptionsDialog(window);
 }
 
-void CreateMainWindowContents(HWND window) {
+void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(); }
+
+HMENU BuildPopupMenu() {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, CommandCredits, "High Scores/Credits");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING, CommandOptions, "Options");
+  AppendMenuA(menu, MF_STRING, CommandSkin, "Skin");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING, CommandLoadMusic, "Load music");
+  AppendMenuA(menu, MF_STRING, CommandPause, "Pause");
+  AppendMenuA(menu, MF_STRING, CommandStop, "Stop");
+  return menu;
+}
+
+// Everything the game sets up before its first field, in this order: the
+// settings name the skin folder and the field, the generator is seeded
+// before any mine is laid, the skin sizes the window, and only then do the
+// clock, the logo and the menu start.
+void StartGame(HWND window) {
   mainWindow = window;
   SetFatalErrorOwner(window);
+  SetSettingsOwner(window);
   RegisterHotKey(window, HotKeyCredits, 0, VK_F1);
   RegisterHotKey(window, HotKeyNewField, 0, VK_F2);
   RegisterHotKey(window, HotKeyOptions, 0, VK_F3);
   SetActiveWindow(window);
   DiscoverPlugins();
+  LoadSettings();
+  SeedRandom();
+  FillTrackRequest();
   LoadSkin(window);
+  UpdateLayout(window);
+  SetTimer(window, ClockTimerId, 1000, ClockTimerProc);
+  if (skinMetrics.logoAnimated == 1) StartLogoAnimation();
+  popupMenu = BuildPopupMenu();
   NewField(window);
   CreateThread(nullptr, 0, RepaintLoop, nullptr, 0, nullptr);
 }
 
-void DestroyMainWindowContents(HWND window) {
+void EndGame(HWND window) {
   ReleasePlugins();
   DeleteObject(BackgroundBrush);
   DeleteObject(FieldBrush);
@@ -103,8 +134,6 @@ void DestroyMainWindowContents(HWND window) {
 }
 
 }  // namespace
-
-int32_t LogoFrameNow() { return logoFrame.load(std::memory_order_relaxed); }
 
 int RunGame(HINSTANCE instance) {
   WarmUpChooser();
@@ -136,7 +165,7 @@ int RunGame(HINSTANCE instance) {
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      CreateMainWindowContents(window);
+      StartGame(window);
       return 1;
     case WM_HOTKEY:
       HandleHotKey(window, wParam);
@@ -152,7 +181,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (wParam == ChordRequestTag) ChordCell(reinterpret_cast<const void*>(lParam));
       return 1;
     case WM_DESTROY:
-      DestroyMainWindowContents(window);
+      EndGame(window);
       return 1;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
@@ -161,7 +190,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 DWORD WINAPI RepaintLoop(LPVOID) {
   for (;;) {
-    PaintFrame(mainWindow);
+    PaintFrame(mainWindow, logoFrame.load(std::memory_order_relaxed));
     Sleep(100);
   }
 }

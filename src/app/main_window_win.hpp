@@ -10,6 +10,3 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 DWORD WINAPI RepaintLoop(LPVOID);
 void StartLogoAnimation();
 DWORD WINAPI LogoAnimationLoop(LPVOID);
-
-// The logo frame to show: 0 until the animation runs, then 1..logoFrames.
-int32_t LogoFrameNow();

@@ -179,7 +179,7 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 void LoadCreditsFont() {
-  HANDLE file = OpenForReading(std::string(SkinFolder) + "\\font.bin");
+  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\font.bin");
   if (file == INVALID_HANDLE_VALUE) FatalError(FatalCode::FontNotOpened);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size) || size.QuadPart != static_cast<LONGLONG>(CreditsFontSize)) {
@@ -191,7 +191,7 @@ void LoadCreditsFont() {
 }
 
 void LoadPointModel() {
-  HANDLE file = OpenForReading(std::string(SkinFolder) + "\\model.bin");
+  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\model.bin");
   if (file == INVALID_HANDLE_VALUE) FatalError(FatalCode::ModelNotOpened);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) FatalError(FatalCode::ModelNotRead);
@@ -261,7 +261,7 @@ void StartSceneMusic() {
     startedMusic = false;
     return;
   }
-  const std::string path = std::string(SkinFolder) + "\\music.xm";
+  const std::string path = std::string(settings.SkinFolder) + "\\music.xm";
   PlayMusicFile(path.c_str());
   startedMusic = true;
 }

@@ -13,9 +13,21 @@ constexpr int32_t ExpertPreset = IDC_EXPERT;
 constexpr int32_t ExtraPreset = IDC_EXTRA;
 constexpr int32_t CustomPreset = IDC_CUSTOM;
 
-extern int32_t fieldPreset;
-
-// The skin folder; files of the skin are opened by appending their names,
-// which begin with a backslash.
 constexpr int32_t SkinFolderSize = 512;
-extern char SkinFolder[SkinFolderSize];
+constexpr int32_t PlayerNameSize = 255;
+
+// What the game keeps of the player's choices (the field's size and mines
+// live in the game's own record).
+struct Settings {
+  int32_t fieldPreset = BeginnerPreset;
+  // The skin folder; files of the skin are opened by appending their names,
+  // which begin with a backslash.
+  char SkinFolder[SkinFolderSize] = "";
+  // The last name typed for the high-score table.
+  char PlayerName[PlayerNameSize] = "";
+  // How many Options dialogs are open (F3 opens none while one is).
+  int32_t optionsOpen = 0;
+};
+
+// The one instance, used by the user-interface thread only.
+extern Settings settings;

@@ -6,7 +6,6 @@
 
 #include <commdlg.h>
 
-#include "app/app_state.hpp"
 #include "base/fatal_error.hpp"
 #include "base/text.hpp"
 #include "game/cell_buttons_win.hpp"
@@ -16,10 +15,11 @@
 #include "settings/settings.hpp"
 #include "skin/skin_win.hpp"
 
-int32_t fieldPreset = BeginnerPreset;
-char SkinFolder[SkinFolderSize] = "";
+Settings settings;
 
 namespace {
+
+HWND ownerWindow = nullptr;
 
 HKEY OpenSettingsKey() {
   HKEY key = nullptr;
@@ -64,22 +64,24 @@ void LoadNumber(HKEY key, const char* name, int32_t defaultValue, int32_t& value
 
 }  // namespace
 
+void SetSettingsOwner(HWND window) { ownerWindow = window; }
+
 void LoadSettings() {
   HKEY key = OpenSettingsKey();
   uint32_t preset = 0;
   DWORD size = sizeof preset;
   if (RegQueryValueExA(key, "Field", nullptr, nullptr, reinterpret_cast<BYTE*>(&preset), &size) == ERROR_SUCCESS &&
       size == sizeof preset) {
-    fieldPreset = static_cast<int32_t>(preset);
+    settings.fieldPreset = static_cast<int32_t>(preset);
   } else {
-    fieldPreset = BeginnerPreset;
-    WriteBytes(key, "Field", &fieldPreset, sizeof fieldPreset);
+    settings.fieldPreset = BeginnerPreset;
+    WriteBytes(key, "Field", &settings.fieldPreset, sizeof settings.fieldPreset);
   }
   LoadNumber(key, "Width", 9, gameState.columns);
   LoadNumber(key, "Height", 9, gameState.rows);
   LoadNumber(key, "Mines", 10, gameState.mines);
   char folder[SkinFolderSize];
-  if (ReadText(key, "Skin", folder, sizeof folder)) std::memcpy(SkinFolder, folder, sizeof folder);
+  if (ReadText(key, "Skin", folder, sizeof folder)) std::memcpy(settings.SkinFolder, folder, sizeof folder);
   RegCloseKey(key);
 }
 
@@ -117,10 +119,10 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMod
   // The folder keeps its trailing backslash: the chosen name is "skin.dat".
   const size_t length = std::strlen(file);
   const size_t folderLength = length >= 8 ? length - 8 : 0;
-  std::memcpy(SkinFolder, file, folderLength);
-  SkinFolder[folderLength] = '\0';
+  std::memcpy(settings.SkinFolder, file, folderLength);
+  settings.SkinFolder[folderLength] = '\0';
   HKEY key = OpenSettingsKey();
-  WriteText(key, "Skin", SkinFolder);
+  WriteText(key, "Skin", settings.SkinFolder);
   RegCloseKey(key);
   MessageBoxA(owner, "Maybe restart the game? or maybe not? lol", "Oops..", MB_ICONINFORMATION);
   if (chosen != nullptr) *chosen = file;
@@ -132,8 +134,6 @@ DWORD WINAPI StartupChooserThread(LPVOID) {
   return 0;
 }
 
-int32_t optionsOpen = 0;
-char PlayerName[255] = "";
 
 namespace {
 
@@ -176,8 +176,8 @@ struct RegistryScores final : ScoreStore {
 };
 
 std::string AskPlayerName() {
-  DialogBoxParamA(instanceHandle, MAKEINTRESOURCEA(IDD_NAME), mainWindow, NameDialogProc, 0);
-  return PlayerName;
+  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_NAME), ownerWindow, NameDialogProc, 0);
+  return settings.PlayerName;
 }
 
 // Floor of half a signed number: the name dialog centres on small windows too.
@@ -188,7 +188,7 @@ bool fillingOptions = false;
 }  // namespace
 
 void OpenOptionsDialog(HWND owner) {
-  DialogBoxParamA(instanceHandle, MAKEINTRESOURCEA(IDD_OPTIONS), owner, OptionsDialogProc, 0);
+  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_OPTIONS), owner, OptionsDialogProc, 0);
 }
 
 void FillOptionsDialog(HWND dialog) {
@@ -200,13 +200,13 @@ void FillOptionsDialog(HWND dialog) {
   // not click again.
   if (fillingOptions) return;
   fillingOptions = true;
-  SendDlgItemMessageA(dialog, fieldPreset, BM_CLICK, 0, 0);
+  SendDlgItemMessageA(dialog, settings.fieldPreset, BM_CLICK, 0, 0);
   fillingOptions = false;
 }
 
 void SaveSettings(HWND dialog) {
   HKEY key = OpenSettingsKey();
-  WriteBytes(key, "Field", &fieldPreset, sizeof fieldPreset);
+  WriteBytes(key, "Field", &settings.fieldPreset, sizeof settings.fieldPreset);
   const SavedField saved =
       ClampDialogField(BoxNumber(dialog, WidthBox), BoxNumber(dialog, HeightBox), BoxNumber(dialog, MinesBox));
   if (saved.widthChanged) SetDlgItemInt(dialog, WidthBox, saved.widthShown, FALSE);
@@ -219,14 +219,14 @@ void SaveSettings(HWND dialog) {
   char mines[FormatDecimalSize];
   FormatDecimal(gameState.mines, mines);
   WriteText(key, "Mines", mines);
-  WriteText(key, "Skin", SkinFolder);
+  WriteText(key, "Skin", settings.SkinFolder);
   RegCloseKey(key);
 }
 
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      optionsOpen += 1;
+      settings.optionsOpen += 1;
       LoadSettings();
       FillOptionsDialog(dialog);
       return TRUE;
@@ -236,23 +236,23 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         gameState.columns = preset.columns;
         gameState.rows = preset.rows;
         gameState.mines = preset.mines;
-        fieldPreset = static_cast<int32_t>(wParam);
+        settings.fieldPreset = static_cast<int32_t>(wParam);
         FillOptionsDialog(dialog);
       } else if (wParam == CustomPreset) {
-        fieldPreset = CustomPreset;
+        settings.fieldPreset = CustomPreset;
         EnableSizeBoxes(dialog, TRUE);
       }
       return TRUE;
     }
     case WM_CLOSE:
-      optionsOpen -= 1;
+      settings.optionsOpen -= 1;
       SaveSettings(dialog);
       if (gameState.rows != gameState.fieldRows || gameState.columns != gameState.fieldColumns ||
           gameState.mines != gameState.fieldMines) {
         if (gameState.phase == Over ||
             MessageBoxA(dialog, "Do you want to restart game now?", "Field changed..", MB_YESNO | MB_ICONINFORMATION) ==
                 IDYES) {
-          NewField(mainWindow);
+          NewField(ownerWindow);
         }
       }
       EndDialog(dialog, 0);
@@ -265,7 +265,7 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 void RecordHighScore() {
   HKEY key = OpenSettingsKey();
   RegistryScores scores(key);
-  RecordScore(scores, fieldPreset, static_cast<uint32_t>(gameState.seconds.load()), AskPlayerName);
+  RecordScore(scores, settings.fieldPreset, static_cast<uint32_t>(gameState.seconds.load()), AskPlayerName);
   RegCloseKey(key);
 }
 
@@ -273,18 +273,18 @@ INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_INITDIALOG: {
       RECT main;
-      GetWindowRect(mainWindow, &main);
+      GetWindowRect(ownerWindow, &main);
       MoveWindow(dialog, main.left + FloorHalf(frameLayout.windowWidth - 223),
                  main.top + FloorHalf(frameLayout.windowHeight - 97), 223, 97, TRUE);
       return TRUE;
     }
     case WM_COMMAND:
       if (wParam == NameOkButton) {
-        GetDlgItemTextA(dialog, NameBox, PlayerName, sizeof PlayerName);
-        if (PlayerName[0] == '\0') {
-          std::strcpy(PlayerName, "Anonim");
+        GetDlgItemTextA(dialog, NameBox, settings.PlayerName, sizeof settings.PlayerName);
+        if (settings.PlayerName[0] == '\0') {
+          std::strcpy(settings.PlayerName, "Anonim");
           PostMessageA(dialog, WM_CLOSE, 0, 0);
-        } else if (std::strlen(PlayerName) > MaxPlayerNameLength) {
+        } else if (std::strlen(settings.PlayerName) > MaxPlayerNameLength) {
           MessageBoxA(dialog, "Name is too long!", "Error", MB_ICONINFORMATION);
         } else {
           PostMessageA(dialog, WM_CLOSE, 0, 0);

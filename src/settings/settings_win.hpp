@@ -9,6 +9,10 @@ constexpr const char* SettingsKey = "SOFTWARE\\Dravonel\\Quorbix";
 // Reads the five settings; a missing value gets its default, written back.
 void LoadSettings();
 
+// The game window: owner of the name dialog, and the window whose field the
+// Options dialog replaces. Handed down once at start-up.
+void SetSettingsOwner(HWND window);
+
 // What the open-file dialog is for. The numbers are the chooser's own.
 enum class ChooserMode : int32_t {
   Skin = -1,   // choose a skin and store its folder
@@ -25,14 +29,12 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMod
 DWORD WINAPI StartupChooserThread(LPVOID);
 
 // The Options dialog (resource 102) and what it needs.
-extern int32_t optionsOpen;
 void OpenOptionsDialog(HWND owner);
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void FillOptionsDialog(HWND dialog);
 void SaveSettings(HWND dialog);
 
 // High scores: the name dialog (resource 103) and the table text.
-extern char PlayerName[255];
 void RecordHighScore();
 INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The nine table lines in a block of the process heap; the caller frees it.

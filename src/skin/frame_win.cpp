@@ -1,7 +1,6 @@
 // The window's layout, its back buffer and the painting of the frame.
 #include <windows.h>
 
-#include "app/main_window_win.hpp"
 #include "game/field.hpp"
 #include "game/game_state.hpp"
 #include "skin/frame_plan.hpp"
@@ -93,7 +92,7 @@ void BuildLayout(HWND window) {
   frameLayout.clientRect = {client.left, client.top, client.right, client.bottom};
 }
 
-void PaintFrame(HWND window) {
+void PaintFrame(HWND window, int32_t logoFrame) {
   HoldFrame hold;
   if (backBuffer == nullptr || sheetContext == nullptr || backBitmap == nullptr) return;
   HDC windowContext = GetDC(window);
@@ -106,7 +105,7 @@ void PaintFrame(HWND window) {
   FillRect(backBuffer, &field, FieldBrush);
 
   SpritePiece pieces[FramePieceCount];
-  PlanFramePieces(skinMetrics, frameLayout, LogoFrameNow(), pieces);
+  PlanFramePieces(skinMetrics, frameLayout, logoFrame, pieces);
   DrawPieces(window, pieces, FramePiecesBeforeDigits);
   DrawClock(window, backBuffer, sheetContext);
   DrawCounter(window, backBuffer, sheetContext);

@@ -6,11 +6,6 @@
 #include <string>
 
 #include "base/fatal_error.hpp"
-#include "base/ids.h"
-#include "app/main_window_win.hpp"
-#include "game/cell_buttons_win.hpp"
-#include "game/random.hpp"
-#include "game/uncover.hpp"
 #include "settings/settings.hpp"
 #include "settings/settings_win.hpp"
 #include "skin/skin_win.hpp"
@@ -19,7 +14,6 @@ SkinMetrics skinMetrics;
 HBITMAP SkinImages[SkinSheetCount];
 HBRUSH BackgroundBrush;
 HBRUSH FieldBrush;
-HMENU popupMenu;
 
 HANDLE OpenForReading(const std::string& path) {
   return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -27,8 +21,6 @@ HANDLE OpenForReading(const std::string& path) {
 }
 
 namespace {
-
-void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(); }
 
 // Reads a whole open file into a zero-filled block of the process heap.
 // Gives the code of the failing step, or none.
@@ -57,7 +49,7 @@ std::optional<FatalCode> ReadWholeFile(HANDLE file, FileBlock& block) {
 
 HANDLE OpenSkinFile(HWND window) {
   for (;;) {
-    HANDLE file = OpenForReading(std::string(SkinFolder) + "\\skin.dat");
+    HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\skin.dat");
     if (file != INVALID_HANDLE_VALUE) return file;
     // Offered again for as long as the player picks folders without a skin.
     if (ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr) == 0) {
@@ -66,25 +58,9 @@ HANDLE OpenSkinFile(HWND window) {
   }
 }
 
-void BuildPopupMenu() {
-  popupMenu = CreatePopupMenu();
-  AppendMenuA(popupMenu, MF_STRING, CommandCredits, "High Scores/Credits");
-  AppendMenuA(popupMenu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(popupMenu, MF_STRING, CommandOptions, "Options");
-  AppendMenuA(popupMenu, MF_STRING, CommandSkin, "Skin");
-  AppendMenuA(popupMenu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(popupMenu, MF_STRING, CommandLoadMusic, "Load music");
-  AppendMenuA(popupMenu, MF_STRING, CommandPause, "Pause");
-  AppendMenuA(popupMenu, MF_STRING, CommandStop, "Stop");
-}
-
 }  // namespace
 
 void LoadSkin(HWND window) {
-  LoadSettings();
-  SeedRandom();
-  FillTrackRequest();
-
   HANDLE file = OpenSkinFile(window);
   SkinFile skin{};
   {
@@ -100,16 +76,12 @@ void LoadSkin(HWND window) {
       if (SkinImages[k] == nullptr) FatalError(FatalCode::SkinPictureUnreadable);
     }
     CreateSkinBrushes();
-    UpdateLayout(window);
-    SetTimer(window, ClockTimerId, 1000, ClockTimerProc);
   }
   CloseHandle(file);
-  if (skinMetrics.logoAnimated == 1) StartLogoAnimation();
-  BuildPopupMenu();
 }
 
 HBITMAP LoadSkinPicture(const char* name) {
-  HANDLE file = OpenForReading(std::string(SkinFolder) + name);
+  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + name);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   HBITMAP bitmap = nullptr;
   {

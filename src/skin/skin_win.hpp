@@ -14,14 +14,15 @@ extern SkinMetrics skinMetrics;
 extern HBITMAP SkinImages[SkinSheetCount];
 extern HBRUSH BackgroundBrush;
 extern HBRUSH FieldBrush;
-extern HMENU popupMenu;
 
 extern FrameLayout frameLayout;
 
 // Opens an existing file for reading, others may read and write it too.
 HANDLE OpenForReading(const std::string& path);
 
-// The skin start-up step of the main window's creation.
+// Reads skin.dat from the skin folder (offering the chooser, owned by the
+// window, while there is none), its seven pictures, and makes the brushes.
+// Every failure ends the program.
 void LoadSkin(HWND window);
 HBITMAP LoadSkinPicture(const char* name);
 HBITMAP DecodePicture(const void* bytes, size_t size);
@@ -34,7 +35,9 @@ void SizeWindow(HWND window);
 void BuildLayout(HWND window);
 
 // Painting.
-void PaintFrame(HWND window);
+// Paints the frame around the field with the given logo frame (0 before
+// the animation runs).
+void PaintFrame(HWND window, int32_t logoFrame);
 void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
                 int32_t row, HDC target, HDC sheetContext, int32_t repeatRight, int32_t repeatDown);
 void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,
