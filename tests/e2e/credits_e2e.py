@@ -99,7 +99,7 @@ def open_scene(f, game, how):
     if how == "F1":
         game.key("F1")
     else:
-        window_probe(f.dist, "command", TITLE, "10002")
+        window_probe(f.dist, "command", TITLE, "10002")  # CommandCredits
     shown = wait_for(lambda: scenes(f), timeout=10)
     check(len(shown) == 1, f"{how} shows {len(shown)} credits windows")
     return shown[0]
@@ -206,10 +206,10 @@ def test_music(f):
         check(loudest(1.5) > 0, "the tune stops with the scene")
 
         # Paused music stays paused through the scene, and can still go on.
-        window_probe(f.dist, "command", TITLE, "10005")
+        window_probe(f.dist, "command", TITLE, "10005")  # CommandPause
         check(loudest_after_drain(1.0) == 0, "still sounding after Pause")
         open_and_close(lambda heard: heard == 0)
-        window_probe(f.dist, "command", TITLE, "10005")
+        window_probe(f.dist, "command", TITLE, "10005")  # CommandPause
         check(loudest(1.5) > 0, "the paused tune does not play again after the scene")
     finally:
         game.stop()

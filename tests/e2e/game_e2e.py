@@ -245,7 +245,7 @@ def broken_skin(f, name):
 def test_no_skin(f):
     folder = os.path.join(f.tmp, "empty")
     os.makedirs(folder, exist_ok=True)
-    expect_fatal(f, folder, 7, "Can't find skin! err: 7", cancel_chooser=True)
+    expect_fatal(f, folder, 7, "Can't find skin! err: 7", cancel_chooser=True)  # FatalCode::SkinNotFound
 
 
 def test_bad_picture(f):
@@ -253,7 +253,7 @@ def test_bad_picture(f):
     data = open(os.path.join(folder, "skin.dat"), "rb").read()
     first = data[132:data.index(b"\0", 132)].decode().lstrip("\\")
     open(os.path.join(folder, first), "wb").write(b"this is no picture" * 10)
-    expect_fatal(f, folder, 5)
+    expect_fatal(f, folder, 5)  # FatalCode::SkinPictureUnreadable
 
 
 def test_truncated_skin(f):
@@ -261,7 +261,7 @@ def test_truncated_skin(f):
     path = os.path.join(folder, "skin.dat")
     data = open(path, "rb").read()
     open(path, "wb").write(data[:len(data) - 4])
-    expect_fatal(f, folder, 6)
+    expect_fatal(f, folder, 6)  # FatalCode::SkinFileUnreadable
 
 
 if __name__ == "__main__":

@@ -62,7 +62,7 @@ def test_music(f):
         check(wait_for(lambda: captured_size(capture) > 44100, timeout=15), "nothing reached the device")
         check(loudest_since(capture, captured_size(capture), 1.0) > 0, "the capture is silent while playing")
 
-        window_probe(f.dist, "command", TITLE, "10005")
+        window_probe(f.dist, "command", TITLE, "10005")  # CommandPause
         time.sleep(1.0)  # what was already queued drains
         check(loudest_since(capture, captured_size(capture), 1.0) == 0, "still sounding after Pause")
 
@@ -72,9 +72,9 @@ def test_music(f):
         check(loudest_since(capture, captured_size(capture), 1.0) == 0, "Load music while paused played")
 
         # "Play" resumes, Stop stops.
-        window_probe(f.dist, "command", TITLE, "10005")
+        window_probe(f.dist, "command", TITLE, "10005")  # CommandPause
         check(loudest_since(capture, captured_size(capture), 1.5) > 0, "silent after resuming")
-        window_probe(f.dist, "command", TITLE, "10006")
+        window_probe(f.dist, "command", TITLE, "10006")  # CommandStop
         time.sleep(1.0)
         check(loudest_since(capture, captured_size(capture), 1.0) == 0, "still sounding after Stop")
     finally:

@@ -59,11 +59,11 @@ def test_options(f):
         # Custom enables the boxes; a preset disables them again.
         game.key("F3")
         wait_window(game, "Options")
-        check(probe(f, "checked", "Options", "2000").stdout == "1", "Beginner is not selected")
-        check(probe(f, "enabled", "Options", "2005").stdout == "0", "boxes enabled for a preset")
-        probe(f, "click", "Options", "2004")
+        check(probe(f, "checked", "Options", "2000").stdout == "1", "Beginner is not selected")  # IDC_BEGINNER
+        check(probe(f, "enabled", "Options", "2005").stdout == "0", "boxes enabled for a preset")  # IDC_WIDTH
+        probe(f, "click", "Options", "2004")  # IDC_CUSTOM
         check(wait_for(lambda: probe(f, "enabled", "Options", "2005").stdout == "1"), "Custom left the boxes off")
-        probe(f, "click", "Options", "2000")
+        probe(f, "click", "Options", "2000")  # IDC_BEGINNER
         check(wait_for(lambda: probe(f, "enabled", "Options", "2005").stdout == "0"), "Beginner left the boxes on")
         probe(f, "close", "Options")
         wait_gone(game, "Options")
@@ -104,15 +104,15 @@ def test_high_score(f):
         probe(f, "close", "Congratulations!")
         wait_window(game, "Your name for the High Score!")
         title = "Your name for the High Score!"
-        probe(f, "settext", title, "77", "N" * 30)
-        probe(f, "click", title, "78")
+        probe(f, "settext", title, "77", "N" * 30)  # IDC_NAME
+        probe(f, "click", title, "78")  # IDC_NAME_OK
         wait_window(game, "Error")
         check(probe(f, "text", "Error").stdout == "Name is too long!", "no refusal of 30 characters")
         probe(f, "close", "Error")
         wait_gone(game, "Error")
         check(game.exists(title), "the name dialog closed on a refused name")
-        probe(f, "settext", title, "77", "")
-        probe(f, "click", title, "78")
+        probe(f, "settext", title, "77", "")  # IDC_NAME
+        probe(f, "click", title, "78")  # IDC_NAME_OK
         wait_gone(game, title)
         values = registry_values()
         entry = values.get("bHS0", ("", b""))[1]
