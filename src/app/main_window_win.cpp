@@ -65,7 +65,7 @@ void HandleCommand(HWND window, WPARAM command) {
     case NewGameButtonId: NewField(window); return;
     // The scene disables this window, so the menu cannot ask twice; a
     // forged command still finds the scene open and does nothing.
-    case 10002: OpenCreditsScene(); return;
+    case 10002: OpenCreditsScene(mainWindow, instanceHandle); return;
     case 10001: OpenOptionsDialog(window); return;
     case 10003: ChooseFile(window, "Select skin..", "skin.dat", -1, nullptr); return;
     case 10004: ChooseMusic(window); return;
@@ -77,7 +77,7 @@ void HandleCommand(HWND window, WPARAM command) {
 }
 
 void HandleHotKey(HWND window, WPARAM id) {
-  if (id == HotKeyCredits) OpenCreditsScene();
+  if (id == HotKeyCredits) OpenCreditsScene(mainWindow, instanceHandle);
   if (id == HotKeyNewField) NewField(window);
   if (id == HotKeyOptions && optionsOpen == 0) OpenOptionsDialog(window);
 }
