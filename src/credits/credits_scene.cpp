@@ -29,7 +29,7 @@ void BuildPalette(CreditsScene& scene) {
   for (int32_t i = 0; i < 7; ++i) {
     const PaletteEntry& low = palette[i];
     palette[i + 7] = {static_cast<uint8_t>(low.blue + 32), static_cast<uint8_t>(low.green + 32),
-                             static_cast<uint8_t>(low.red + 32), static_cast<uint8_t>(low.reserved + 32)};
+                      static_cast<uint8_t>(low.red + 32), static_cast<uint8_t>(low.reserved + 32)};
   }
   const PaletteEntry& first = palette[15];
   if (first.blue != 0 || first.green != 0 || first.red != 0 || first.reserved != 0) return;

@@ -48,8 +48,9 @@ struct Matrix4 {
 // ---------------------------------------------------------------- the record
 
 // Everything the scene keeps, with its starting values. The font, the
-// palette, the dot direction and the matrix elements no operation writes
-// carry over from one opening to the next; the rest is put back at closing.
+// palette and the dots' direction carry over from one opening to the next
+// (and matrix elements no operation writes keep these values); the rest is
+// put back at closing.
 struct CreditsScene {
   // The pixel bytes of each layer (stride 256, rows top to bottom). The
   // platform points them at its bitmap sections; tests at plain arrays.
@@ -79,7 +80,7 @@ struct CreditsScene {
   uint8_t CreditsFont[CreditsFontSize] = {};
   bool fontLoaded = false;
 
-  // The model owns its block (size + 1 bytes), the fly-in points theirs.
+  // Both blocks are the record's to free (ReleaseCreditsScene).
   ModelPoint* modelPoints = nullptr;
   uint32_t pointCount = 0;
   ModelPoint* flyInPoints = nullptr;

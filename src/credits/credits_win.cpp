@@ -249,7 +249,8 @@ void CreateLayers(CreditsScene& scene, HWND window) {
     pixels[i] = static_cast<uint8_t*>(bits);
     SelectObject(layerContexts[i], layerBitmaps[i]);
   }
-  AttachLayers(scene, pixels[NoiseLayerIndex], pixels[TextLayerIndex], pixels[DotsLayerIndex], pixels[ModelLayerIndex]);
+  AttachLayers(scene, pixels[NoiseLayerIndex], pixels[TextLayerIndex], pixels[DotsLayerIndex],
+               pixels[ModelLayerIndex]);
   frameContext = CreateCompatibleDC(screen);
   FrameBitmap = CreateCompatibleBitmap(screen, LayerWidth, LayerHeight);
   SelectObject(frameContext, FrameBitmap);
