@@ -17,50 +17,53 @@ uint8_t layers[LayerCount][LayerBytes];
 char table[9 * 36];
 
 // An opened scene with the default skin's font and model.
-void OpenScene(uint32_t offset, uint32_t counter) {
+void OpenScene(CreditsScene& scene, uint32_t offset, uint32_t counter) {
   std::memset(layers, 0, sizeof layers);
-  AttachLayers(layers[0], layers[1], layers[2], layers[3]);
-  UseDefaultFontAndModel();
+  AttachLayers(scene, layers[0], layers[1], layers[2], layers[3]);
+  UseDefaultFontAndModel(scene);
   for (int k = 0; k < 9; ++k) std::snprintf(table + 36 * k, 36, "%-30s%5d", "Anonim", 999);
-  highScoreText = table;
-  BuildPalette();
-  ResetSceneForOpening();
-  scrollOffset = offset;
-  showCounter = counter;
+  StartCreditsScene(scene);
+  scene.highScoreText = table;
+  scene.scrollOffset = offset;
+  scene.showCounter = counter;
 }
 
 void BM_ComposePicture(benchmark::State& state) {
-  OpenScene(300, 0);
+  CreditsScene scene;
+  OpenScene(scene, 300, 0);
   for (auto _ : state) {
-    ComposeLayers();
-    benchmark::DoNotOptimize(NoiseLayer[LayerBytes / 2]);
+    ComposeLayers(scene);
+    benchmark::DoNotOptimize(scene.NoiseLayer[LayerBytes / 2]);
   }
-  ResetSceneForClosing();
+  ReleaseCreditsScene(scene);
 }
 BENCHMARK(BM_ComposePicture);
 
 // One second of the scene, every timer at its period, with the model shown.
 void BM_SceneSecond(benchmark::State& state) {
-  OpenScene(533, 100);
+  CreditsScene scene;
+  OpenScene(scene, 533, 100);
   for (auto _ : state) {
-    RunSceneClock(0, 1000);
-    benchmark::DoNotOptimize(NoiseLayer[LayerBytes / 2]);
+    RunSceneClock(scene, 0, 1000);
+    benchmark::DoNotOptimize(scene.NoiseLayer[LayerBytes / 2]);
   }
-  ResetSceneForClosing();
+  ReleaseCreditsScene(scene);
 }
 BENCHMARK(BM_SceneSecond)->Unit(benchmark::kMillisecond);
 
 void BM_FillNoise(benchmark::State& state) {
-  OpenScene(0, 0);
-  for (auto _ : state) FillNoise();
-  ResetSceneForClosing();
+  CreditsScene scene;
+  OpenScene(scene, 0, 0);
+  for (auto _ : state) FillNoise(scene);
+  ReleaseCreditsScene(scene);
 }
 BENCHMARK(BM_FillNoise);
 
 void BM_StepEdgeDotsWithModel(benchmark::State& state) {
-  OpenScene(533, 100);
-  for (auto _ : state) StepEdgeDots();
-  ResetSceneForClosing();
+  CreditsScene scene;
+  OpenScene(scene, 533, 100);
+  for (auto _ : state) StepEdgeDots(scene);
+  ReleaseCreditsScene(scene);
 }
 BENCHMARK(BM_StepEdgeDotsWithModel);
 

@@ -66,7 +66,7 @@ void HandleCommand(HWND window, WPARAM command) {
     case NewGameButtonId: NewField(window); return;
     // The scene disables this window, so the menu cannot ask twice; a
     // forged command still finds the scene open and does nothing.
-    case CommandCredits: OpenCreditsScene(); return;
+    case CommandCredits: OpenCreditsScene(mainWindow, instanceHandle); return;
     case CommandOptions: OpenOptionsDialog(window); return;
     case CommandSkin: ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr); return;
     case CommandLoadMusic: ChooseMusic(window); return;
@@ -78,7 +78,7 @@ void HandleCommand(HWND window, WPARAM command) {
 }
 
 void HandleHotKey(HWND window, WPARAM id) {
-  if (id == HotKeyCredits) OpenCreditsScene();
+  if (id == HotKeyCredits) OpenCreditsScene(mainWindow, instanceHandle);
   if (id == HotKeyNewField) NewField(window);
   if (id == HotKeyOptions && settings.optionsOpen == 0) OpenOptionsDialog(window);
 }

@@ -1,49 +1,43 @@
 #include "credits/credits_scene.hpp"
 
-uint8_t* NoiseLayer = nullptr;
-uint8_t* TextLayer = nullptr;
-uint8_t* DotsLayer = nullptr;
-uint8_t* ModelLayer = nullptr;
-
-std::atomic<int32_t> openCount{0};
-uint32_t scrollOffset = 0;
-uint32_t showCounter = 0;
-int32_t leftDotRow = 0;
-int32_t rightDotRow = 109;
-int32_t dotDirection = 0;
-bool startedMusic = false;
-const char* highScoreText = nullptr;
-
-// Greys 0-6 are the noise, 14 the white of text and dots, 61 faded black;
-// the rest is computed at the first opening.
-PaletteEntry CreditsPalette[PaletteSize] = {
-    {0, 0, 0, 0},       {8, 8, 8, 0},       {16, 16, 16, 0}, {17, 17, 17, 0}, {23, 23, 23, 0},
-    {24, 24, 24, 0},    {25, 25, 25, 0},    {},              {},              {},
-    {},                 {},                 {},              {},              {254, 254, 254, 0},
-};
-
-void AttachLayers(uint8_t* noise, uint8_t* text, uint8_t* dots, uint8_t* model) {
-  NoiseLayer = noise;
-  TextLayer = text;
-  DotsLayer = dots;
-  ModelLayer = model;
+void StartCreditsScene(CreditsScene& scene) {
+  BuildPalette(scene);
+  scene.leftDotRow = 0;
+  scene.rightDotRow = 109;
+  PrepareModel(scene);
 }
 
-void BuildPalette() {
+void ResetCreditsScene(CreditsScene& scene) {
+  scene.scrollOffset = 0;
+  scene.showCounter = 0;
+  scene.highScoreText = nullptr;
+  scene.startedMusic = false;
+  ReleaseCreditsScene(scene);
+}
+
+void AttachLayers(CreditsScene& scene, uint8_t* noise, uint8_t* text, uint8_t* dots, uint8_t* model) {
+  scene.NoiseLayer = noise;
+  scene.TextLayer = text;
+  scene.DotsLayer = dots;
+  scene.ModelLayer = model;
+}
+
+void BuildPalette(CreditsScene& scene) {
+  PaletteEntry* palette = scene.CreditsPalette;
   // Entries 7-13 are 0-6 lifted by 32, every byte of them (the reserved
   // byte too): the text shadow ORs onto the noise as a lighter grey.
   for (int32_t i = 0; i < 7; ++i) {
-    const PaletteEntry& low = CreditsPalette[i];
-    CreditsPalette[i + 7] = {static_cast<uint8_t>(low.blue + 32), static_cast<uint8_t>(low.green + 32),
-                             static_cast<uint8_t>(low.red + 32), static_cast<uint8_t>(low.reserved + 32)};
+    const PaletteEntry& low = palette[i];
+    palette[i + 7] = {static_cast<uint8_t>(low.blue + 32), static_cast<uint8_t>(low.green + 32),
+                      static_cast<uint8_t>(low.red + 32), static_cast<uint8_t>(low.reserved + 32)};
   }
-  const PaletteEntry& first = CreditsPalette[15];
+  const PaletteEntry& first = palette[15];
   if (first.blue != 0 || first.green != 0 || first.red != 0 || first.reserved != 0) return;
-  const uint8_t step = static_cast<uint8_t>(CreditsPalette[14].blue / 46);
+  const uint8_t step = static_cast<uint8_t>(palette[14].blue / 46);
   auto darker = [step](uint8_t value) { return static_cast<uint8_t>(value > step ? value - step : 0); };
   for (int32_t k = 15; k <= 60; ++k) {
-    const PaletteEntry& previous = CreditsPalette[k - 1];
-    CreditsPalette[k] = {darker(previous.blue), darker(previous.green), darker(previous.red), 0};
+    const PaletteEntry& previous = palette[k - 1];
+    palette[k] = {darker(previous.blue), darker(previous.green), darker(previous.red), 0};
   }
 }
 
@@ -75,22 +69,10 @@ void OverlayLayer(const uint8_t* source, uint8_t* destination, uint32_t width, u
   }
 }
 
-void ComposeLayers() {
-  RenderScroller();
-  OverlayLayer(DotsLayer, NoiseLayer, LayerWidth, LayerHeight, FadedColour);
-  OverlayLayer(ModelLayer, NoiseLayer, LayerWidth, LayerHeight, FadedColour);
-}
-
-void ResetSceneForOpening() {
-  leftDotRow = 0;
-  rightDotRow = 109;
-  PrepareModel();
-}
-
-void ResetSceneForClosing() {
-  scrollOffset = 0;
-  showCounter = 0;
-  ReleasePointModel();
+void ComposeLayers(CreditsScene& scene) {
+  RenderScroller(scene);
+  OverlayLayer(scene.DotsLayer, scene.NoiseLayer, LayerWidth, LayerHeight, FadedColour);
+  OverlayLayer(scene.ModelLayer, scene.NoiseLayer, LayerWidth, LayerHeight, FadedColour);
 }
 
 namespace {

@@ -3,9 +3,6 @@
 
 #include "credits/credits_scene.hpp"
 
-uint8_t CreditsFont[CreditsFontSize] = {};
-bool fontLoaded = false;
-
 const char NoticeLine[35] = "Made with care. Thanks for playing";
 static_assert(sizeof NoticeLine == 35, "the notice line is 34 characters");
 
@@ -50,7 +47,8 @@ int32_t AlignedColumn(size_t length, int32_t x, int32_t alignment) {
   return x;
 }
 
-void DrawString(const char* text, int32_t x, int32_t y, int32_t spacing, int32_t alignment, uint8_t* layer) {
+void DrawString(const CreditsScene& scene, const char* text, int32_t x, int32_t y, int32_t spacing,
+                int32_t alignment, uint8_t* layer) {
   // Most lines are off the picture at any moment; every pixel of a line
   // whose rows all lie above row 0 or below row 110 would be refused anyway.
   if (int64_t{y} + 5 < 0 || y > static_cast<int32_t>(LayerHeight)) return;
@@ -58,13 +56,13 @@ void DrawString(const char* text, int32_t x, int32_t y, int32_t spacing, int32_t
   int32_t column = AlignedColumn(length, x, alignment);
   for (size_t i = 0; i < length; ++i) {
     column += spacing;
-    DrawGlyph(GlyphIndex(static_cast<uint8_t>(text[i])), column, y, layer);
+    DrawGlyph(scene, GlyphIndex(static_cast<uint8_t>(text[i])), column, y, layer);
     column += CellWidth;
   }
 }
 
-void DrawGlyph(int32_t glyph, int32_t x, int32_t y, uint8_t* layer) {
-  const uint8_t* rows = CreditsFont + glyph * GlyphBytes;
+void DrawGlyph(const CreditsScene& scene, int32_t glyph, int32_t x, int32_t y, uint8_t* layer) {
+  const uint8_t* rows = scene.CreditsFont + glyph * GlyphBytes;
   for (int32_t r = 0; r < 6; ++r) {
     const uint8_t bits = rows[r];
     if (bits == 0) continue;
@@ -83,54 +81,56 @@ void PlotTextPixel(int32_t x, int32_t y, uint8_t* layer) {
   PlotPixel(column + 2, row + 2, TextShadowColour, layer, 0);
 }
 
-void DrawScoreLines(int32_t* row, int32_t* line) {
+void DrawScoreLines(const CreditsScene& scene, int32_t* row, int32_t* line) {
   *row += 1;
   for (int32_t i = 0; i < 3; ++i) {
-    if (highScoreText != nullptr) {
-      DrawString(highScoreText + *line * HighScoreLineBytes, GridLeft, *row, 0, AlignLeft, TextLayer);
+    if (scene.highScoreText != nullptr) {
+      DrawString(scene, scene.highScoreText + *line * HighScoreLineBytes, GridLeft, *row, 0, AlignLeft,
+                 scene.TextLayer);
     }
     *row += 7;
     *line += 1;
   }
 }
 
-void RenderScroller() {
-  std::memset(TextLayer, 0, LayerBytes);
-  int32_t row = 110 - static_cast<int32_t>(scrollOffset);
+void RenderScroller(CreditsScene& scene) {
+  uint8_t* const layer = scene.TextLayer;
+  std::memset(layer, 0, LayerBytes);
+  int32_t row = 110 - static_cast<int32_t>(scene.scrollOffset);
   int32_t line = 0;
-  DrawString(" Q u o r b i x ", 0, row, 0, AlignCentre, TextLayer);
+  DrawString(scene, " Q u o r b i x ", 0, row, 0, AlignCentre, layer);
   row += 12;
-  DrawString(" 1 5 7 ", 0, row, 0, AlignCentre, TextLayer);
+  DrawString(scene, " 1 5 7 ", 0, row, 0, AlignCentre, layer);
   row += 36;
-  DrawString("Thx to beta-testers:", 0, row, 0, AlignRight, TextLayer);
+  DrawString(scene, "Thx to beta-testers:", 0, row, 0, AlignRight, layer);
   row += 18;
   for (const char* tester : TesterLines) {
-    DrawString(tester, GridLeft, row, 0, AlignLeft, TextLayer);
+    DrawString(scene, tester, GridLeft, row, 0, AlignLeft, layer);
     row += 12;
   }
   row += 96;
-  DrawString("..The High Scores..", 0, row, 0, AlignCentre, TextLayer);
+  DrawString(scene, "..The High Scores..", 0, row, 0, AlignCentre, layer);
   row += 18;
-  DrawString("Beginner:", 17, row, 0, AlignLeft, TextLayer);
+  DrawString(scene, "Beginner:", 17, row, 0, AlignLeft, layer);
   row += 12;
-  DrawScoreLines(&row, &line);
+  DrawScoreLines(scene, &row, &line);
   row += 12;
-  DrawString("Intermediate:", 17, row, 0, AlignLeft, TextLayer);
+  DrawString(scene, "Intermediate:", 17, row, 0, AlignLeft, layer);
   row += 12;
-  DrawScoreLines(&row, &line);
+  DrawScoreLines(scene, &row, &line);
   row += 12;
-  DrawString("Expert:", 17, row, 0, AlignLeft, TextLayer);
+  DrawString(scene, "Expert:", 17, row, 0, AlignLeft, layer);
   row += 12;
-  DrawScoreLines(&row, &line);
+  DrawScoreLines(scene, &row, &line);
   row += 24;
-  DrawString(NoticeLine, 0, row, 0, AlignRight, TextLayer);
+  DrawString(scene, NoticeLine, 0, row, 0, AlignRight, layer);
 }
 
-void StepScroll() {
-  if (scrollOffset <= 532) {
-    scrollOffset += 1;
+void StepScroll(CreditsScene& scene) {
+  if (scene.scrollOffset <= 532) {
+    scene.scrollOffset += 1;
     return;
   }
-  showCounter += 1;
-  if (showCounter == 2000) scrollOffset = 0;
+  scene.showCounter += 1;
+  if (scene.showCounter == 2000) scene.scrollOffset = 0;
 }

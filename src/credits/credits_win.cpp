@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/app_state.hpp"
 #include "base/fatal_error.hpp"
 #include "credits/credits_scene.hpp"
 #include "plugins/plugin_host_win.hpp"
@@ -23,6 +22,18 @@ struct LayerBitmapInfo {
 };
 static_assert(sizeof(RGBQUAD) == sizeof(PaletteEntry));
 
+// The one scene of the process: every opening starts it, every closing
+// resets it.
+CreditsScene creditsScene;
+
+// Handed down by the opening: the window the scene sits over (and disables
+// while it is open) and the program's instance.
+struct SceneHost {
+  HWND gameWindow;
+  HINSTANCE instance;
+};
+SceneHost host;
+
 HDC layerContexts[LayerCount];
 HBITMAP layerBitmaps[LayerCount];
 HDC frameContext;
@@ -30,6 +41,20 @@ HBITMAP FrameBitmap;
 // Where a layer lives when its section could not be made: the scene then
 // animates unseen rather than writing through a null pointer.
 uint8_t spareLayers[LayerCount][LayerBytes];
+
+DWORD WINAPI RunCreditsThread(LPVOID);
+LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Read from the skin folder; every failure ends the program (codes 19-24).
+void LoadCreditsFont(CreditsScene& scene);
+void LoadPointModel(CreditsScene& scene);
+
+void CreateLayers(CreditsScene& scene, HWND window);
+void ReleaseLayers(CreditsScene& scene);
+void ComposeFrame(CreditsScene& scene);
+
+void StartSceneMusic(CreditsScene& scene);
+void StopSceneMusic(const CreditsScene& scene);
 
 // Reads exactly size bytes (in pieces a DWORD can count).
 bool ReadWhole(HANDLE file, void* into, uint64_t size) {
@@ -44,7 +69,7 @@ bool ReadWhole(HANDLE file, void* into, uint64_t size) {
   return true;
 }
 
-LayerBitmapInfo LayerDescription() {
+LayerBitmapInfo LayerDescription(const CreditsScene& scene) {
   LayerBitmapInfo info{};
   info.header.biSize = sizeof(BITMAPINFOHEADER);
   info.header.biWidth = LayerWidth;
@@ -57,68 +82,72 @@ LayerBitmapInfo LayerDescription() {
   info.header.biClrUsed = PaletteSize;
   info.header.biClrImportant = PaletteSize;
   for (int32_t i = 0; i < PaletteSize; ++i) {
-    const PaletteEntry& entry = CreditsPalette[i];
+    const PaletteEntry& entry = scene.CreditsPalette[i];
     info.colours[i] = {entry.blue, entry.green, entry.red, entry.reserved};
   }
   return info;
 }
 
-VOID CALLBACK OnScrollTimer(HWND, UINT, UINT_PTR, DWORD) { StepScroll(); }
-VOID CALLBACK OnNoiseTimer(HWND, UINT, UINT_PTR, DWORD) { FillNoise(); }
-VOID CALLBACK OnDotsTimer(HWND, UINT, UINT_PTR, DWORD) { StepEdgeDots(); }
-VOID CALLBACK OnFadeTimer(HWND, UINT, UINT_PTR id, DWORD) { FadeLayer(static_cast<uint32_t>(id)); }
+VOID CALLBACK OnScrollTimer(HWND, UINT, UINT_PTR, DWORD) { StepScroll(creditsScene); }
+VOID CALLBACK OnNoiseTimer(HWND, UINT, UINT_PTR, DWORD) { FillNoise(creditsScene); }
+VOID CALLBACK OnDotsTimer(HWND, UINT, UINT_PTR, DWORD) { StepEdgeDots(creditsScene); }
+VOID CALLBACK OnFadeTimer(HWND, UINT, UINT_PTR id, DWORD) { FadeLayer(creditsScene, static_cast<uint32_t>(id)); }
 
-void OpenScene(HWND window) {
-  if (!fontLoaded) LoadCreditsFont();
+void OpenScene(CreditsScene& scene, HWND window) {
+  if (!scene.fontLoaded) LoadCreditsFont(scene);
   // The open count was raised before this thread started.
-  LoadPointModel();
-  CreateLayers(window);
-  highScoreText = BuildHighScoreTable();
-  StartSceneMusic();
+  LoadPointModel(scene);
+  StartCreditsScene(scene);
+  CreateLayers(scene, window);
+  scene.highScoreText = BuildHighScoreTable();
+  StartSceneMusic(scene);
   SetTimer(window, PictureTimer, PicturePeriodMs, nullptr);
   SetTimer(window, ScrollTimer, ScrollPeriodMs, OnScrollTimer);
   SetTimer(window, NoiseTimer, NoisePeriodMs, OnNoiseTimer);
   SetTimer(window, DotsTimer, DotsPeriodMs, OnDotsTimer);
   SetTimer(window, DotsFadeTimer, DotsFadePeriodMs, OnFadeTimer);
   SetTimer(window, ModelFadeTimer, ModelFadePeriodMs, OnFadeTimer);
-  EnableWindow(mainWindow, FALSE);
+  EnableWindow(host.gameWindow, FALSE);
 }
 
-void CloseScene(HWND window) {
-  ReleaseLayers();
-  ResetSceneForClosing();
-  if (highScoreText != nullptr) HeapFree(GetProcessHeap(), 0, const_cast<char*>(highScoreText));
-  highScoreText = nullptr;
-  StopSceneMusic();
-  startedMusic = false;
-  EnableWindow(mainWindow, TRUE);
+void CloseScene(CreditsScene& scene, HWND window) {
+  ReleaseLayers(scene);
+  if (scene.highScoreText != nullptr) HeapFree(GetProcessHeap(), 0, const_cast<char*>(scene.highScoreText));
+  StopSceneMusic(scene);
+  ResetCreditsScene(scene);
+  EnableWindow(host.gameWindow, TRUE);
   // Only now may another scene start: it shares every piece of this one's
   // state, which has just been put back. Destroying the window touches none
   // of it (and can take a while on some systems).
-  openCount -= 1;
+  scene.openCount -= 1;
   DestroyWindow(window);
 }
 
-void PaintScene(HWND window) {
+void PaintScene(CreditsScene& scene, HWND window) {
   PAINTSTRUCT paint;
   HDC target = BeginPaint(window, &paint);
-  ComposeFrame();
+  ComposeFrame(scene);
   BitBlt(target, 0, 0, LayerWidth, LayerHeight, frameContext, 0, 0, SRCCOPY);
   EndPaint(window, &paint);
 }
 
 }  // namespace
 
-void OpenCreditsScene() {
+void OpenCreditsScene(HWND gameWindow, HINSTANCE instance) {
   int32_t closed = 0;
-  if (!openCount.compare_exchange_strong(closed, 1)) return;
+  if (!creditsScene.openCount.compare_exchange_strong(closed, 1)) return;
+  // No scene is open, so nothing reads the host now; the thread's start
+  // hands it over.
+  host = {gameWindow, instance};
   HANDLE thread = CreateThread(nullptr, 0, RunCreditsThread, nullptr, 0, nullptr);
   if (thread == nullptr) {
-    openCount -= 1;
+    creditsScene.openCount -= 1;
     return;
   }
   CloseHandle(thread);
 }
+
+namespace {
 
 DWORD WINAPI RunCreditsThread(LPVOID) {
   WNDCLASSEXA windowClass{};
@@ -126,21 +155,21 @@ DWORD WINAPI RunCreditsThread(LPVOID) {
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = CreditsWindowProc;
   windowClass.cbWndExtra = DLGWINDOWEXTRA;
-  windowClass.hInstance = instanceHandle;
+  windowClass.hInstance = host.instance;
   // The program carries no resources under this id: the class ends up with
   // neither icon nor cursor.
-  windowClass.hIcon = LoadIconA(instanceHandle, MAKEINTRESOURCEA(32512));
-  windowClass.hCursor = LoadCursorA(instanceHandle, MAKEINTRESOURCEA(32512));
+  windowClass.hIcon = LoadIconA(host.instance, MAKEINTRESOURCEA(32512));
+  windowClass.hCursor = LoadCursorA(host.instance, MAKEINTRESOURCEA(32512));
   windowClass.lpszClassName = CreditsClass;
   RegisterClassExA(&windowClass);  // already there from an earlier opening: fine
 
   RECT game{};
-  GetWindowRect(mainWindow, &game);
+  GetWindowRect(host.gameWindow, &game);
   const ScenePlace place = CreditsWindowPlace(game.left, game.top, frameLayout.windowWidth, frameLayout.windowHeight);
   HWND window = CreateWindowExA(0, CreditsClass, nullptr, WS_POPUPWINDOW | WS_VISIBLE, place.left, place.top,
-                                SceneWidth, SceneHeight, mainWindow, nullptr, instanceHandle, nullptr);
+                                SceneWidth, SceneHeight, host.gameWindow, nullptr, host.instance, nullptr);
   if (window == nullptr) {
-    openCount -= 1;
+    creditsScene.openCount -= 1;
     return 0;
   }
   ShowWindow(window, SW_SHOWNORMAL);
@@ -157,19 +186,19 @@ DWORD WINAPI RunCreditsThread(LPVOID) {
 LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      OpenScene(window);
+      OpenScene(creditsScene, window);
       return 1;
     case WM_TIMER:
       InvalidateRect(window, nullptr, FALSE);
       return 1;
     case WM_PAINT:
-      PaintScene(window);
+      PaintScene(creditsScene, window);
       return 1;
     case WM_LBUTTONDOWN:
       PostMessageA(window, WM_CLOSE, 0, 0);
       return 1;
     case WM_CLOSE:
-      CloseScene(window);
+      CloseScene(creditsScene, window);
       return 1;
     case WM_CTLCOLORDLG:
       return reinterpret_cast<LRESULT>(BackgroundBrush);
@@ -178,7 +207,8 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   }
 }
 
-void LoadCreditsFont() {
+void LoadCreditsFont(CreditsScene& scene) {
+  uint8_t* const CreditsFont = scene.CreditsFont;
   HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\font.bin");
   if (file == INVALID_HANDLE_VALUE) FatalError(FatalCode::FontNotOpened);
   LARGE_INTEGER size{};
@@ -187,10 +217,10 @@ void LoadCreditsFont() {
   }
   if (!ReadWhole(file, CreditsFont, CreditsFontSize)) FatalError(FatalCode::FontNotRead);
   CloseHandle(file);
-  fontLoaded = true;
+  scene.fontLoaded = true;
 }
 
-void LoadPointModel() {
+void LoadPointModel(CreditsScene& scene) {
   HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\model.bin");
   if (file == INVALID_HANDLE_VALUE) FatalError(FatalCode::ModelNotOpened);
   LARGE_INTEGER size{};
@@ -202,12 +232,11 @@ void LoadPointModel() {
   if (block == nullptr) FatalError(FatalCode::ModelNotRead);
   if (!ReadWhole(file, block, bytes)) FatalError(FatalCode::ModelNotRead);
   CloseHandle(file);
-  AdoptPointModel(block, bytes);
+  AdoptPointModel(scene, block, bytes);
 }
 
-void CreateLayers(HWND window) {
-  BuildPalette();
-  const LayerBitmapInfo info = LayerDescription();
+void CreateLayers(CreditsScene& scene, HWND window) {
+  const LayerBitmapInfo info = LayerDescription(scene);
   HDC screen = GetDC(window);
   uint8_t* pixels[LayerCount];
   for (int32_t i = 0; i < LayerCount; ++i) {
@@ -222,15 +251,15 @@ void CreateLayers(HWND window) {
     pixels[i] = static_cast<uint8_t*>(bits);
     SelectObject(layerContexts[i], layerBitmaps[i]);
   }
-  AttachLayers(pixels[NoiseLayerIndex], pixels[TextLayerIndex], pixels[DotsLayerIndex], pixels[ModelLayerIndex]);
+  AttachLayers(scene, pixels[NoiseLayerIndex], pixels[TextLayerIndex], pixels[DotsLayerIndex],
+               pixels[ModelLayerIndex]);
   frameContext = CreateCompatibleDC(screen);
   FrameBitmap = CreateCompatibleBitmap(screen, LayerWidth, LayerHeight);
   SelectObject(frameContext, FrameBitmap);
   ReleaseDC(window, screen);
-  ResetSceneForOpening();
 }
 
-void ReleaseLayers() {
+void ReleaseLayers(CreditsScene& scene) {
   GdiFlush();
   // A context goes before its bitmap, so no bitmap is deleted while selected.
   for (int32_t i = 0; i < LayerCount; ++i) {
@@ -243,29 +272,31 @@ void ReleaseLayers() {
   DeleteObject(FrameBitmap);
   frameContext = nullptr;
   FrameBitmap = nullptr;
-  AttachLayers(spareLayers[NoiseLayerIndex], spareLayers[TextLayerIndex], spareLayers[DotsLayerIndex],
+  AttachLayers(scene, spareLayers[NoiseLayerIndex], spareLayers[TextLayerIndex], spareLayers[DotsLayerIndex],
                spareLayers[ModelLayerIndex]);
 }
 
-void ComposeFrame() {
-  ComposeLayers();
+void ComposeFrame(CreditsScene& scene) {
+  ComposeLayers(scene);
   BitBlt(frameContext, 0, 0, LayerWidth, LayerHeight, layerContexts[NoiseLayerIndex], 0, 0, SRCCOPY);
   BitBlt(frameContext, 0, 0, LayerWidth, LayerHeight, layerContexts[TextLayerIndex], 0, 0, SRCPAINT);
   // The timers write the layers' bytes directly next; the copies must be done.
   GdiFlush();
 }
 
-void StartSceneMusic() {
+void StartSceneMusic(CreditsScene& scene) {
   const int32_t status = GetMusicStatus();
   if (status == 0 || status == 2) {
-    startedMusic = false;
+    scene.startedMusic = false;
     return;
   }
   const std::string path = std::string(settings.SkinFolder) + "\\music.xm";
   PlayMusicFile(path.c_str());
-  startedMusic = true;
+  scene.startedMusic = true;
 }
 
-void StopSceneMusic() {
-  if (startedMusic) StopMusic();
+void StopSceneMusic(const CreditsScene& scene) {
+  if (scene.startedMusic) StopMusic();
 }
+
+}  // namespace

@@ -4,17 +4,6 @@
 #include "credits/credits_scene.hpp"
 #include "game/random.hpp"
 
-ModelPoint* modelPoints = nullptr;
-uint32_t pointCount = 0;
-ModelPoint* flyInPoints = nullptr;
-
-// Elements no operation writes keep these values for the whole process.
-Matrix4 rotationAboutZ = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 16};
-Matrix4 rotationAboutX = {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 16};
-Matrix4 rotationAboutY = {{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 16};
-Matrix4 scaleMatrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 16};
-Matrix4 rotation = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 16};
-
 namespace {
 
 constexpr float ModelScale = 2.5f;
@@ -33,9 +22,9 @@ float& At(Matrix4& matrix, int r, int c) { return matrix.m[4 * r + c]; }
 float At(const Matrix4& matrix, int r, int c) { return matrix.m[4 * r + c]; }
 
 // The combined turn: about x first, then y, then z.
-void CombineRotation() {
-  MultiplyMatrix(rotationAboutZ, rotationAboutY, &rotation);
-  MultiplyMatrix(rotation, rotationAboutX, &rotation);
+void CombineRotation(CreditsScene& scene) {
+  MultiplyMatrix(scene.rotationAboutZ, scene.rotationAboutY, &scene.rotation);
+  MultiplyMatrix(scene.rotation, scene.rotationAboutX, &scene.rotation);
 }
 
 // Nearest integer, ties to even, as the unsigned place PlotPixel takes; a
@@ -66,21 +55,24 @@ void* AllocateModelBlock(uint64_t size) {
   return std::calloc(static_cast<size_t>(size) + 1, 1);
 }
 
-void AdoptPointModel(void* block, uint64_t size) {
-  std::free(modelPoints);
-  modelPoints = static_cast<ModelPoint*>(block);
-  pointCount = static_cast<uint32_t>(size / sizeof(ModelPoint));
+void AdoptPointModel(CreditsScene& scene, void* block, uint64_t size) {
+  std::free(scene.modelPoints);
+  scene.modelPoints = static_cast<ModelPoint*>(block);
+  scene.pointCount = static_cast<uint32_t>(size / sizeof(ModelPoint));
 }
 
-void ReleasePointModel() {
-  std::free(flyInPoints);
-  flyInPoints = nullptr;
-  std::free(modelPoints);
-  modelPoints = nullptr;
-  pointCount = 0;
+void ReleaseCreditsScene(CreditsScene& scene) {
+  std::free(scene.flyInPoints);
+  scene.flyInPoints = nullptr;
+  std::free(scene.modelPoints);
+  scene.modelPoints = nullptr;
+  scene.pointCount = 0;
 }
 
-void BuildRotation(float angle, int32_t axis) {
+void BuildRotation(CreditsScene& scene, float angle, int32_t axis) {
+  Matrix4& rotationAboutZ = scene.rotationAboutZ;
+  Matrix4& rotationAboutX = scene.rotationAboutX;
+  Matrix4& rotationAboutY = scene.rotationAboutY;
   const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
   const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
   switch (axis) {
@@ -121,11 +113,11 @@ void TransformPoints(ModelPoint* points, uint32_t count, const Matrix4& matrix) 
   }
 }
 
-void ScalePoints(ModelPoint* points, uint32_t count, float sx, float sy, float sz) {
-  At(scaleMatrix, 0, 0) = sx;
-  At(scaleMatrix, 1, 1) = sy;
-  At(scaleMatrix, 2, 2) = sz;
-  TransformPoints(points, count, scaleMatrix);
+void ScalePoints(CreditsScene& scene, ModelPoint* points, uint32_t count, float sx, float sy, float sz) {
+  At(scene.scaleMatrix, 0, 0) = sx;
+  At(scene.scaleMatrix, 1, 1) = sy;
+  At(scene.scaleMatrix, 2, 2) = sz;
+  TransformPoints(points, count, scene.scaleMatrix);
 }
 
 void ApproachPoints(const ModelPoint* targets, ModelPoint* values, uint32_t count, float stepX, float stepY,
@@ -143,15 +135,18 @@ void PlotPoints(const ModelPoint* points, uint32_t count, float centreX, float c
   }
 }
 
-void PrepareModel() {
-  BuildRotation(-0.007f, AxisZ);
-  BuildRotation(0.008f, AxisX);
-  BuildRotation(0.008f, AxisY);
-  ScalePoints(modelPoints, pointCount, ModelScale, ModelScale, ModelScale);
-  CombineRotation();
+void PrepareModel(CreditsScene& scene) {
+  BuildRotation(scene, -0.007f, AxisZ);
+  BuildRotation(scene, 0.008f, AxisX);
+  BuildRotation(scene, 0.008f, AxisY);
+  ScalePoints(scene, scene.modelPoints, scene.pointCount, ModelScale, ModelScale, ModelScale);
+  CombineRotation(scene);
 }
 
-void StepModel() {
+void StepModel(CreditsScene& scene) {
+  const uint32_t showCounter = scene.showCounter;
+  const uint32_t pointCount = scene.pointCount;
+  ModelPoint*& flyInPoints = scene.flyInPoints;
   if (showCounter == 0) return;
   if (showCounter == FlyInStart) {
     if (flyInPoints == nullptr) {
@@ -160,38 +155,37 @@ void StepModel() {
     }
     // The first half starts on the left dot, the rest (the odd one too) on the right.
     const uint32_t half = pointCount / 2;
-    for (uint32_t i = 0; i < pointCount; ++i) {
-      flyInPoints[i] = i < half ? ModelPoint{LeftDotColumn - CentreColumn, static_cast<float>(leftDotRow) - CentreRow, 0.0f}
-                                : ModelPoint{RightDotColumn - CentreColumn, static_cast<float>(rightDotRow) - CentreRow, 0.0f};
-    }
+    const ModelPoint left{LeftDotColumn - CentreColumn, static_cast<float>(scene.leftDotRow) - CentreRow, 0.0f};
+    const ModelPoint right{RightDotColumn - CentreColumn, static_cast<float>(scene.rightDotRow) - CentreRow, 0.0f};
+    for (uint32_t i = 0; i < pointCount; ++i) flyInPoints[i] = i < half ? left : right;
     return;
   }
   if (showCounter < ModelPhase) {
     if (flyInPoints != nullptr) {
-      ApproachPoints(modelPoints, flyInPoints, pointCount, FlyInStep, FlyInStep, FlyInStep);
-      PlotPoints(flyInPoints, pointCount, CentreColumn, CentreRow, PointColour, ModelLayer);
+      ApproachPoints(scene.modelPoints, flyInPoints, pointCount, FlyInStep, FlyInStep, FlyInStep);
+      PlotPoints(flyInPoints, pointCount, CentreColumn, CentreRow, PointColour, scene.ModelLayer);
     }
-    StepRotation();
+    StepRotation(scene);
     return;
   }
   if (showCounter == ModelPhase && flyInPoints != nullptr) {
     std::free(flyInPoints);
     flyInPoints = nullptr;
   }
-  PlotPoints(modelPoints, pointCount, CentreColumn, CentreRow, PointColour, ModelLayer);
-  StepRotation();
+  PlotPoints(scene.modelPoints, pointCount, CentreColumn, CentreRow, PointColour, scene.ModelLayer);
+  StepRotation(scene);
 }
 
-void StepRotation() {
-  TransformPoints(modelPoints, pointCount, rotation);
-  if (showCounter % NewRotationEvery == 0) {
+void StepRotation(CreditsScene& scene) {
+  TransformPoints(scene.modelPoints, scene.pointCount, scene.rotation);
+  if (scene.showCounter % NewRotationEvery == 0) {
     const float ax = static_cast<float>(NextRandom(10)) * RandomAngleUnit;
     const float ay = static_cast<float>(NextRandom(10)) * RandomAngleUnit;
     const float az = static_cast<float>(NextRandom(10)) * RandomAngleUnit;
-    BuildRotation(ax, AxisX);
-    BuildRotation(ay, AxisY);
-    BuildRotation(az, AxisZ);
-    CombineRotation();
+    BuildRotation(scene, ax, AxisX);
+    BuildRotation(scene, ay, AxisY);
+    BuildRotation(scene, az, AxisZ);
+    CombineRotation(scene);
   }
-  if (showCounter == ShowRestart) showCounter = 61;
+  if (scene.showCounter == ShowRestart) scene.showCounter = 61;
 }

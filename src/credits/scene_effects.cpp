@@ -10,11 +10,15 @@ constexpr uint32_t RightDotColumn = 225;
 
 }  // namespace
 
-void FillNoise() {
-  for (size_t i = 0; i < LayerBytes; ++i) NoiseLayer[i] = static_cast<uint8_t>(NextRandom(7));
+void FillNoise(CreditsScene& scene) {
+  uint8_t* layer = scene.NoiseLayer;
+  for (size_t i = 0; i < LayerBytes; ++i) layer[i] = static_cast<uint8_t>(NextRandom(7));
 }
 
-void StepEdgeDots() {
+void StepEdgeDots(CreditsScene& scene) {
+  int32_t& leftDotRow = scene.leftDotRow;
+  int32_t& rightDotRow = scene.rightDotRow;
+  int32_t& dotDirection = scene.dotDirection;
   // At either end a step only turns the direction, so each end row is held
   // for two steps.
   if (dotDirection == 1) {
@@ -32,13 +36,15 @@ void StepEdgeDots() {
       dotDirection = 1;
     }
   }
-  PlotPixel(LeftDotColumn, static_cast<uint32_t>(leftDotRow), WhiteColour, DotsLayer, 1);
-  PlotPixel(RightDotColumn, static_cast<uint32_t>(rightDotRow), WhiteColour, DotsLayer, 1);
-  StepModel();
+  PlotPixel(LeftDotColumn, static_cast<uint32_t>(leftDotRow), WhiteColour, scene.DotsLayer, 1);
+  PlotPixel(RightDotColumn, static_cast<uint32_t>(rightDotRow), WhiteColour, scene.DotsLayer, 1);
+  StepModel(scene);
 }
 
-void FadeLayer(uint32_t timerId) {
-  uint8_t* layer = timerId == DotsFadeTimer ? DotsLayer : timerId == ModelFadeTimer ? ModelLayer : nullptr;
+void FadeLayer(CreditsScene& scene, uint32_t timerId) {
+  uint8_t* layer = timerId == DotsFadeTimer    ? scene.DotsLayer
+                   : timerId == ModelFadeTimer ? scene.ModelLayer
+                                               : nullptr;
   if (layer == nullptr) return;
   for (size_t i = 0; i < LayerBytes; ++i) {
     const uint8_t value = layer[i];

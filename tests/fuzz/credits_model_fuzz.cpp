@@ -15,28 +15,27 @@ uint8_t layers[LayerCount][LayerBytes];
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!IsPointModelSize(size)) return 0;
   std::memset(layers, 0, sizeof layers);
-  AttachLayers(layers[0], layers[1], layers[2], layers[3]);
-  std::memset(CreditsFont, 0, sizeof CreditsFont);
-  std::memcpy(CreditsFont, data, size < CreditsFontSize ? size : CreditsFontSize);
+  CreditsScene scene;
+  AttachLayers(scene, layers[0], layers[1], layers[2], layers[3]);
+  std::memcpy(scene.CreditsFont, data, size < CreditsFontSize ? size : CreditsFontSize);
   void* block = AllocateModelBlock(size);
   if (block == nullptr) return 0;
   if (size != 0) std::memcpy(block, data, size);
-  AdoptPointModel(block, size);
+  AdoptPointModel(scene, block, size);
   SetRandomState(RandomStartState);
-  BuildPalette();
-  ResetSceneForOpening();
+  StartCreditsScene(scene);
   // The text stops after a few steps; the counter then jumps through the
   // phases: fly-in start, fly-in, model, the first random turn, the restart.
-  scrollOffset = 533;
+  scene.scrollOffset = 533;
   const uint32_t counters[] = {1, 2, 3, 30, 59, 60, 64, 1999, 2000};
   for (uint32_t counter : counters) {
-    if (counter > 3) showCounter = counter;
-    StepScroll();
-    StepEdgeDots();
-    FadeLayer(4);
-    FadeLayer(6);
+    if (counter > 3) scene.showCounter = counter;
+    StepScroll(scene);
+    StepEdgeDots(scene);
+    FadeLayer(scene, DotsFadeTimer);
+    FadeLayer(scene, ModelFadeTimer);
   }
-  ComposeLayers();
-  ResetSceneForClosing();
+  ComposeLayers(scene);
+  ReleaseCreditsScene(scene);
   return 0;
 }

@@ -21,59 +21,55 @@ uint8_t noise[LayerBytes], text[LayerBytes], dots[LayerBytes], model[LayerBytes]
 
 uint8_t At(const uint8_t* layer, uint32_t x, uint32_t y) { return layer[y * LayerWidth + x]; }
 
-void UseModel(const std::vector<ModelPoint>& points) {
+void UseModel(CreditsScene& scene, const std::vector<ModelPoint>& points) {
   const uint64_t size = points.size() * sizeof(ModelPoint);
   void* block = AllocateModelBlock(size);
   ASSERT_NE(block, nullptr);
   if (size != 0) std::memcpy(block, points.data(), size);
-  AdoptPointModel(block, size);
+  AdoptPointModel(scene, block, size);
 }
 
-// Every test starts from a closed scene with blank layers.
+// Every test starts from a fresh record over blank layers.
 class Scene : public ::testing::Test {
  protected:
   void SetUp() override {
     for (uint8_t* layer : {noise, text, dots, model}) std::memset(layer, 0, LayerBytes);
-    AttachLayers(noise, text, dots, model);
-    ResetSceneForClosing();
-    leftDotRow = 0;
-    rightDotRow = 109;
-    dotDirection = 0;
-    highScoreText = nullptr;
-    std::memset(CreditsFont, 0, sizeof CreditsFont);
+    AttachLayers(scene, noise, text, dots, model);
   }
-  void TearDown() override { ResetSceneForClosing(); }
+  void TearDown() override { ReleaseCreditsScene(scene); }
+
+  CreditsScene scene;
 };
 
 // ---------------------------------------------------------------- palette and pixels
 
 TEST_F(Scene, PaletteLiftsTheNoiseGreysAndRampsDownFromWhite) {
-  BuildPalette();
+  BuildPalette(scene);
   const uint8_t lifted[7] = {32, 40, 48, 49, 55, 56, 57};
   for (int i = 0; i < 7; ++i) {
-    const PaletteEntry& entry = CreditsPalette[7 + i];
+    const PaletteEntry& entry = scene.CreditsPalette[7 + i];
     EXPECT_EQ(entry.blue, lifted[i]);
     EXPECT_EQ(entry.green, lifted[i]);
     EXPECT_EQ(entry.red, lifted[i]);
     EXPECT_EQ(entry.reserved, 32) << "the reserved byte is lifted too";
   }
   for (int k = 14; k <= 60; ++k) {
-    const PaletteEntry& entry = CreditsPalette[k];
+    const PaletteEntry& entry = scene.CreditsPalette[k];
     const int grey = 254 - 5 * (k - 14);  // step 254 / 46 = 5
     EXPECT_EQ(entry.blue, grey) << k;
     EXPECT_EQ(entry.green, grey) << k;
     EXPECT_EQ(entry.red, grey) << k;
     EXPECT_EQ(entry.reserved, 0) << k;
   }
-  EXPECT_EQ(CreditsPalette[40].blue, 124);
-  const PaletteEntry faded = CreditsPalette[FadedColour];
+  EXPECT_EQ(scene.CreditsPalette[40].blue, 124);
+  const PaletteEntry faded = scene.CreditsPalette[FadedColour];
   EXPECT_EQ(faded.blue + faded.green + faded.red, 0);
 
   // A later opening builds the same table.
   PaletteEntry first[PaletteSize];
-  std::memcpy(first, CreditsPalette, sizeof first);
-  BuildPalette();
-  EXPECT_EQ(std::memcmp(first, CreditsPalette, sizeof first), 0);
+  std::memcpy(first, scene.CreditsPalette, sizeof first);
+  BuildPalette(scene);
+  EXPECT_EQ(std::memcmp(first, scene.CreditsPalette, sizeof first), 0);
 }
 
 // Every mode at and around every edge: exactly the pixels inside rows
@@ -174,14 +170,14 @@ class SceneText : public Scene {
     Scene::SetUp();
     // Glyph 36 is a full block, glyph 10 ("A") only its top-left pixel,
     // glyph 0 only its bottom-right pixel (row 5, column 5).
-    for (int r = 0; r < 7; ++r) CreditsFont[36 * 7 + r] = 0xFF;
-    CreditsFont[10 * 7] = 0x80;
-    CreditsFont[0 * 7 + 5] = 0x04;
+    for (int r = 0; r < 7; ++r) scene.CreditsFont[36 * 7 + r] = 0xFF;
+    scene.CreditsFont[10 * 7] = 0x80;
+    scene.CreditsFont[0 * 7 + 5] = 0x04;
   }
 };
 
 TEST_F(SceneText, GlyphsDrawSixBySixWithShadowsAndIgnoreTheLowBits) {
-  DrawGlyph(36, 20, 30, text);
+  DrawGlyph(scene, 36, 20, 30, text);
   for (uint32_t y = 28; y < 40; ++y) {
     for (uint32_t x = 18; x < 30; ++x) {
       const bool lit = x >= 20 && x < 26 && y >= 30 && y < 36;
@@ -212,7 +208,7 @@ TEST_F(SceneText, PixelsNearTheEdgesLoseTheirShadowsOrAreNotDrawn) {
 
 TEST_F(SceneText, StringsAlignAndDrawUnknownBytesAsTheDotGlyph) {
   // "a" and "A" share glyph 10; "!" and the space draw glyph 36.
-  DrawString("aA! ", 0, 20, 0, AlignRight, text);
+  DrawString(scene, "aA! ", 0, 20, 0, AlignRight, text);
   const uint32_t start = 219 - 6 * 4;
   EXPECT_EQ(At(text, start, 20), 14);
   EXPECT_EQ(At(text, start + 1, 20), 0);
@@ -221,18 +217,18 @@ TEST_F(SceneText, StringsAlignAndDrawUnknownBytesAsTheDotGlyph) {
   EXPECT_EQ(At(text, start + 18 + 5, 25), 14);
   // Spacing adds before each glyph.
   std::memset(text, 0, LayerBytes);
-  DrawString("AA", 50, 20, 3, AlignLeft, text);
+  DrawString(scene, "AA", 50, 20, 3, AlignLeft, text);
   EXPECT_EQ(At(text, 53, 20), 14);
   EXPECT_EQ(At(text, 62, 20), 14);
 }
 
 TEST_F(SceneText, ScrollerDrawsNothingAtFirstThenTheTitleOnTheBottomRow) {
   std::memset(text, 0x55, LayerBytes);
-  scrollOffset = 0;
-  RenderScroller();
+  scene.scrollOffset = 0;
+  RenderScroller(scene);
   for (size_t i = 0; i < LayerBytes; ++i) ASSERT_EQ(text[i], 0) << i;
-  scrollOffset = 1;
-  RenderScroller();
+  scene.scrollOffset = 1;
+  RenderScroller(scene);
   // " Q u o r b i x " starts at column 69 with a space (glyph 36, a block
   // here): its top row is row 109, and nothing else is on screen.
   EXPECT_EQ(At(text, 69, 109), 14);
@@ -245,9 +241,9 @@ TEST_F(SceneText, ScrollerDrawsNothingAtFirstThenTheTitleOnTheBottomRow) {
 TEST_F(SceneText, TheNoticeStandsAtTheTopOnceTheTextHasStopped) {
   char table[9 * 36] = {};
   for (int k = 0; k < 9; ++k) std::snprintf(table + 36 * k, 36, "%-30s%5d", "0", k);
-  highScoreText = table;
-  scrollOffset = 533;
-  RenderScroller();
+  scene.highScoreText = table;
+  scene.scrollOffset = 533;
+  RenderScroller(scene);
   // Notice line: 34 characters right-aligned from column 15 at row 3; its
   // space is glyph 36. Everything above row 3 is blank, and the last score
   // line (row 395 - 533 < 0) is gone.
@@ -264,8 +260,8 @@ TEST_F(SceneText, TheNoticeStandsAtTheTopOnceTheTextHasStopped) {
   // bottom-right one, "2" nothing.
   for (int k = 0; k < 9; ++k) std::snprintf(table + 36 * k, 36, "A%s%d", std::string(33, '1').c_str(), k);
   for (int picture = 0; picture < 2; ++picture) {
-    scrollOffset = 110 + 269;  // y0 = -269: the lines at rows 20, 27, 34
-    RenderScroller();
+    scene.scrollOffset = 110 + 269;  // y0 = -269: the lines at rows 20, 27, 34
+    RenderScroller(scene);
     EXPECT_EQ(At(text, 9, 20), 14);
     EXPECT_EQ(At(text, 9, 27), 14);
     EXPECT_EQ(At(text, 9, 34), 14);
@@ -277,22 +273,22 @@ TEST_F(SceneText, TheNoticeStandsAtTheTopOnceTheTextHasStopped) {
 
 TEST_F(Scene, ScrollRisesTo533ThenCountsTheShowAndStartsAgainAt2000) {
   for (int i = 0; i < 533; ++i) {
-    EXPECT_EQ(showCounter, 0u);
-    StepScroll();
+    EXPECT_EQ(scene.showCounter, 0u);
+    StepScroll(scene);
   }
-  EXPECT_EQ(scrollOffset, 533u);
-  StepScroll();
-  EXPECT_EQ(scrollOffset, 533u);
-  EXPECT_EQ(showCounter, 1u);
-  showCounter = 1998;
-  StepScroll();
-  EXPECT_EQ(scrollOffset, 533u);
-  StepScroll();
-  EXPECT_EQ(showCounter, 2000u);
-  EXPECT_EQ(scrollOffset, 0u);
-  StepScroll();
-  EXPECT_EQ(scrollOffset, 1u);
-  EXPECT_EQ(showCounter, 2000u) << "the show counter rests while the text scrolls";
+  EXPECT_EQ(scene.scrollOffset, 533u);
+  StepScroll(scene);
+  EXPECT_EQ(scene.scrollOffset, 533u);
+  EXPECT_EQ(scene.showCounter, 1u);
+  scene.showCounter = 1998;
+  StepScroll(scene);
+  EXPECT_EQ(scene.scrollOffset, 533u);
+  StepScroll(scene);
+  EXPECT_EQ(scene.showCounter, 2000u);
+  EXPECT_EQ(scene.scrollOffset, 0u);
+  StepScroll(scene);
+  EXPECT_EQ(scene.scrollOffset, 1u);
+  EXPECT_EQ(scene.showCounter, 2000u) << "the show counter rests while the text scrolls";
 }
 
 // ---------------------------------------------------------------- point model
@@ -308,18 +304,19 @@ TEST(PointModel, AcceptsOnlyWholePoints) {
 }
 
 TEST(PointModel, RotationsMatricesAndTransforms) {
-  BuildRotation(0.5f, AxisZ);
-  BuildRotation(0.25f, AxisX);
-  BuildRotation(-0.125f, AxisY);
+  CreditsScene scene;
+  BuildRotation(scene, 0.5f, AxisZ);
+  BuildRotation(scene, 0.25f, AxisX);
+  BuildRotation(scene, -0.125f, AxisY);
   const float cz = std::cos(0.5f), sz = std::sin(0.5f);
   const float z[16] = {cz, sz, 0, 0, -sz, cz, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(rotationAboutZ.m[i], z[i]) << i;
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(scene.rotationAboutZ.m[i], z[i]) << i;
   const float cx = std::cos(0.25f), sx = std::sin(0.25f);
   const float x[16] = {1, 0, 0, 0, 0, cx, sx, 0, 0, -sx, cx, 0, 0, 0, 0, 1};
-  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(rotationAboutX.m[i], x[i]) << i;
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(scene.rotationAboutX.m[i], x[i]) << i;
   const float cy = std::cos(-0.125f), sy = std::sin(-0.125f);
   const float y[16] = {cy, 0, -sy, 0, 0, 1, 0, 0, sy, 0, cy, 0, 0, 0, 0, 1};
-  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(rotationAboutY.m[i], y[i]) << i;
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(scene.rotationAboutY.m[i], y[i]) << i;
 
   // The product may be written over either operand.
   Matrix4 a{}, b{};
@@ -345,7 +342,7 @@ TEST(PointModel, RotationsMatricesAndTransforms) {
   EXPECT_EQ(point[0].y, 5 + 60 + 700 + 8);
   EXPECT_EQ(point[0].z, 9 + 100 + 1100 + 12);
   ModelPoint scaled[] = {{1, -2, 4}};
-  ScalePoints(scaled, 1, 2.5f, 2.5f, 2.5f);
+  ScalePoints(scene, scaled, 1, 2.5f, 2.5f, 2.5f);
   EXPECT_EQ(scaled[0].x, 2.5f);
   EXPECT_EQ(scaled[0].y, -5.0f);
   EXPECT_EQ(scaled[0].z, 10.0f);
@@ -387,88 +384,88 @@ TEST_F(Scene, PlotPointsRoundsHalvesToEvenAndIgnoresDepth) {
 }
 
 TEST_F(Scene, FlyInStartsOnTheDotsWithTheOddPointOnTheRight) {
-  UseModel({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}});
-  PrepareModel();
-  StepModel();  // counter 0: nothing at all
-  EXPECT_EQ(flyInPoints, nullptr);
-  EXPECT_EQ(modelPoints[0].x, 2.5f) << "scaled once at opening, not turned yet";
-  showCounter = 1;
-  leftDotRow = 30;
-  rightDotRow = 79;
-  StepModel();
-  ASSERT_NE(flyInPoints, nullptr);
-  EXPECT_EQ(modelPoints[0].x, 2.5f) << "the start turns nothing";
+  UseModel(scene, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}});
+  PrepareModel(scene);
+  StepModel(scene);  // counter 0: nothing at all
+  EXPECT_EQ(scene.flyInPoints, nullptr);
+  EXPECT_EQ(scene.modelPoints[0].x, 2.5f) << "scaled once at opening, not turned yet";
+  scene.showCounter = 1;
+  scene.leftDotRow = 30;
+  scene.rightDotRow = 79;
+  StepModel(scene);
+  ASSERT_NE(scene.flyInPoints, nullptr);
+  EXPECT_EQ(scene.modelPoints[0].x, 2.5f) << "the start turns nothing";
   for (uint32_t i = 0; i < 5; ++i) {
     const bool left = i < 2;
-    EXPECT_EQ(flyInPoints[i].x, left ? -114.0f : 110.0f) << i;
-    EXPECT_EQ(flyInPoints[i].y, left ? -20.0f : 29.0f) << i;
-    EXPECT_EQ(flyInPoints[i].z, 0.0f) << i;
+    EXPECT_EQ(scene.flyInPoints[i].x, left ? -114.0f : 110.0f) << i;
+    EXPECT_EQ(scene.flyInPoints[i].y, left ? -20.0f : 29.0f) << i;
+    EXPECT_EQ(scene.flyInPoints[i].z, 0.0f) << i;
   }
   // Each step at 1 places them again on the dots' current rows.
-  leftDotRow = 31;
-  StepModel();
-  EXPECT_EQ(flyInPoints[0].y, -19.0f);
+  scene.leftDotRow = 31;
+  StepModel(scene);
+  EXPECT_EQ(scene.flyInPoints[0].y, -19.0f);
   for (size_t i = 0; i < LayerBytes; ++i) ASSERT_EQ(model[i], 0) << "nothing drawn at the start";
 
   // Fly-in: points move 0.9 toward the (turning) model and are drawn.
-  showCounter = 2;
-  StepModel();
-  EXPECT_FLOAT_EQ(flyInPoints[0].x, -113.1f);
+  scene.showCounter = 2;
+  StepModel(scene);
+  EXPECT_FLOAT_EQ(scene.flyInPoints[0].x, -113.1f);
   EXPECT_EQ(At(model, 2, 32), 40) << "-113.1 + 115 rounds to 2, -18.1 + 50 to 32";
   EXPECT_EQ(At(model, 3, 33), 40);
-  EXPECT_NE(modelPoints[0].x, 2.5f) << "the model turns during the fly-in";
+  EXPECT_NE(scene.modelPoints[0].x, 2.5f) << "the model turns during the fly-in";
 
   // At 60 the fly-in points go and the model itself is drawn.
-  showCounter = 60;
+  scene.showCounter = 60;
   std::memset(model, 0, LayerBytes);
-  StepModel();
-  EXPECT_EQ(flyInPoints, nullptr);
+  StepModel(scene);
+  EXPECT_EQ(scene.flyInPoints, nullptr);
   size_t lit = 0;
   for (size_t i = 0; i < LayerBytes; ++i) lit += model[i] == 40;
   EXPECT_GT(lit, 0u);
 }
 
 TEST_F(Scene, TheFirstRandomTurnComesAt64AndTheShowRestartsAt61) {
-  UseModel({{4, 0, 0}});
-  PrepareModel();
-  const Matrix4 initial = rotation;
+  UseModel(scene, {{4, 0, 0}});
+  PrepareModel(scene);
+  const Matrix4 initial = scene.rotation;
   SetRandomState(RandomStartState);
   for (uint32_t counter : {2u, 59u, 60u, 63u}) {
-    showCounter = counter;
-    StepModel();
+    scene.showCounter = counter;
+    StepModel(scene);
   }
-  EXPECT_EQ(std::memcmp(rotation.m, initial.m, sizeof initial.m), 0) << "the initial angles until 64";
+  EXPECT_EQ(std::memcmp(scene.rotation.m, initial.m, sizeof initial.m), 0) << "the initial angles until 64";
   EXPECT_EQ(RandomState(), RandomStartState) << "no draw before 64";
 
-  showCounter = 64;
-  StepModel();
+  scene.showCounter = 64;
+  StepModel(scene);
   // Three draws, x then y then z, each 0..9 units of 0.003.
   SetRandomState(RandomStartState);
   const float ax = static_cast<float>(NextRandom(10)) * 0.003f;
   const float ay = static_cast<float>(NextRandom(10)) * 0.003f;
   const float az = static_cast<float>(NextRandom(10)) * 0.003f;
-  const Matrix4 turned = rotation;
-  BuildRotation(ax, AxisX);
-  BuildRotation(ay, AxisY);
-  BuildRotation(az, AxisZ);
+  const Matrix4 turned = scene.rotation;
+  BuildRotation(scene, ax, AxisX);
+  BuildRotation(scene, ay, AxisY);
+  BuildRotation(scene, az, AxisZ);
   Matrix4 expected{};
-  MultiplyMatrix(rotationAboutZ, rotationAboutY, &expected);
-  MultiplyMatrix(expected, rotationAboutX, &expected);
+  MultiplyMatrix(scene.rotationAboutZ, scene.rotationAboutY, &expected);
+  MultiplyMatrix(expected, scene.rotationAboutX, &expected);
   EXPECT_EQ(std::memcmp(turned.m, expected.m, sizeof expected.m), 0);
 
-  showCounter = 2000;
-  StepModel();
-  EXPECT_EQ(showCounter, 61u);
+  scene.showCounter = 2000;
+  StepModel(scene);
+  EXPECT_EQ(scene.showCounter, 61u);
   // No second fly-in: 61..2000 never reaches the start again.
-  EXPECT_EQ(flyInPoints, nullptr);
+  EXPECT_EQ(scene.flyInPoints, nullptr);
 }
 
 TEST_F(Scene, AnEmptyModelDrawsNothing) {
-  UseModel({});
-  PrepareModel();
+  UseModel(scene, {});
+  PrepareModel(scene);
   for (uint32_t counter : {1u, 2u, 30u, 60u, 64u, 2000u}) {
-    showCounter = counter;
-    StepModel();
+    scene.showCounter = counter;
+    StepModel(scene);
   }
   for (size_t i = 0; i < LayerBytes; ++i) ASSERT_EQ(model[i], 0);
 }
@@ -477,30 +474,29 @@ TEST_F(Scene, AnEmptyModelDrawsNothing) {
 
 TEST_F(Scene, NoiseUsesTheSevenDarkGreys) {
   SetRandomState(12345);
-  FillNoise();
+  FillNoise(scene);
   std::set<uint8_t> seen(noise, noise + LayerBytes);
   EXPECT_EQ(seen, (std::set<uint8_t>{0, 1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(Scene, EdgeDotsBounceBetweenRowsOneAnd107) {
-  UseModel({});
-  dotDirection = 0;
-  StepEdgeDots();  // direction 0 at row 0 only turns, and row 0 is never drawn
-  EXPECT_EQ(leftDotRow, 0);
-  EXPECT_EQ(dotDirection, 1);
+  UseModel(scene, {});
+  StepEdgeDots(scene);  // direction 0 at row 0 only turns, and row 0 is never drawn
+  EXPECT_EQ(scene.leftDotRow, 0);
+  EXPECT_EQ(scene.dotDirection, 1);
   EXPECT_EQ(At(dots, 225, 109), 14);
   EXPECT_EQ(At(dots, 226, 109), 14);
   std::set<int32_t> rows;
   std::vector<int> turns;
   for (int step = 1; step <= 2 * 214; ++step) {
-    const int32_t before = dotDirection;
-    StepEdgeDots();
-    if (dotDirection != before) turns.push_back(step);
-    rows.insert(leftDotRow);
-    ASSERT_EQ(rightDotRow, 109 - leftDotRow);
-    EXPECT_EQ(At(dots, 1, static_cast<uint32_t>(leftDotRow)), 14);
-    EXPECT_EQ(At(dots, 2, static_cast<uint32_t>(leftDotRow)), 14);
-    EXPECT_EQ(At(dots, 225, static_cast<uint32_t>(rightDotRow)), 14);
+    const int32_t before = scene.dotDirection;
+    StepEdgeDots(scene);
+    if (scene.dotDirection != before) turns.push_back(step);
+    rows.insert(scene.leftDotRow);
+    ASSERT_EQ(scene.rightDotRow, 109 - scene.leftDotRow);
+    EXPECT_EQ(At(dots, 1, static_cast<uint32_t>(scene.leftDotRow)), 14);
+    EXPECT_EQ(At(dots, 2, static_cast<uint32_t>(scene.leftDotRow)), 14);
+    EXPECT_EQ(At(dots, 225, static_cast<uint32_t>(scene.rightDotRow)), 14);
   }
   EXPECT_EQ(*rows.begin(), 1);
   EXPECT_EQ(*rows.rbegin(), 107);
@@ -511,12 +507,12 @@ TEST_F(Scene, EdgeDotsBounceBetweenRowsOneAnd107) {
     for (uint32_t x : {0u, 3u, 224u, 227u}) EXPECT_EQ(At(dots, x, y), 0);
 
   // With direction 1 left from before, an opening moves at once.
-  leftDotRow = 0;
-  rightDotRow = 109;
-  dotDirection = 1;
-  StepEdgeDots();
-  EXPECT_EQ(leftDotRow, 1);
-  EXPECT_EQ(rightDotRow, 108);
+  scene.leftDotRow = 0;
+  scene.rightDotRow = 109;
+  scene.dotDirection = 1;
+  StepEdgeDots(scene);
+  EXPECT_EQ(scene.leftDotRow, 1);
+  EXPECT_EQ(scene.rightDotRow, 108);
 }
 
 TEST_F(Scene, FadingRunsUpToBlackAndStops) {
@@ -525,21 +521,64 @@ TEST_F(Scene, FadingRunsUpToBlackAndStops) {
   dots[302] = 61;
   model[400] = 40;
   for (int step = 1; step <= 47; ++step) {
-    FadeLayer(4);
+    FadeLayer(scene, 4);
     if (step < 47) {
       ASSERT_NE(dots[300], 61) << step;
     }
   }
   EXPECT_EQ(dots[300], 61);
-  FadeLayer(4);
+  FadeLayer(scene, 4);
   EXPECT_EQ(dots[300], 61);
   EXPECT_EQ(dots[301], 0);
   EXPECT_EQ(dots[302], 61);
   EXPECT_EQ(model[400], 40) << "timer 4 fades the dots only";
-  for (uint32_t id : {0u, 1u, 2u, 3u, 5u, 7u}) FadeLayer(id);
+  for (uint32_t id : {0u, 1u, 2u, 3u, 5u, 7u}) FadeLayer(scene, id);
   EXPECT_EQ(model[400], 40) << "other ids change nothing";
-  for (int step = 0; step < 21; ++step) FadeLayer(6);
+  for (int step = 0; step < 21; ++step) FadeLayer(scene, 6);
   EXPECT_EQ(model[400], 61);
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+// A closing puts back what the next opening starts from; the font, the
+// palette and the dots' direction carry over to it.
+TEST_F(Scene, AClosingKeepsOnlyWhatTheNextOpeningReuses) {
+  UseModel(scene, {{1, 2, 3}, {4, 5, 6}});
+  scene.CreditsFont[0] = 0x80;
+  scene.fontLoaded = true;
+  StartCreditsScene(scene);
+  EXPECT_EQ(scene.CreditsPalette[15].blue, 249) << "the palette is built at opening";
+  EXPECT_EQ(scene.modelPoints[1].y, 12.5f) << "the model is scaled at opening";
+  char table[9 * 36] = {};
+  scene.highScoreText = table;
+  scene.startedMusic = true;
+  scene.scrollOffset = 533;
+  for (uint32_t counter : {1u, 2u}) {
+    scene.showCounter = counter;
+    StepEdgeDots(scene);
+  }
+  ASSERT_NE(scene.flyInPoints, nullptr);
+  ASSERT_EQ(scene.dotDirection, 1) << "a fresh record starts upward, and the first step turns it";
+
+  ResetCreditsScene(scene);
+  EXPECT_EQ(scene.scrollOffset, 0u);
+  EXPECT_EQ(scene.showCounter, 0u);
+  EXPECT_EQ(scene.highScoreText, nullptr);
+  EXPECT_FALSE(scene.startedMusic);
+  EXPECT_EQ(scene.modelPoints, nullptr);
+  EXPECT_EQ(scene.flyInPoints, nullptr);
+  EXPECT_EQ(scene.pointCount, 0u);
+  EXPECT_TRUE(scene.fontLoaded);
+  EXPECT_EQ(scene.CreditsFont[0], 0x80);
+  EXPECT_EQ(scene.dotDirection, 1);
+  EXPECT_EQ(scene.CreditsPalette[15].blue, 249);
+
+  // The next opening puts the dots back on their rows and scales only the new model.
+  UseModel(scene, {{2, 0, 0}});
+  StartCreditsScene(scene);
+  EXPECT_EQ(scene.leftDotRow, 0);
+  EXPECT_EQ(scene.rightDotRow, 109);
+  EXPECT_EQ(scene.modelPoints[0].x, 5.0f);
 }
 
 // ---------------------------------------------------------------- the whole scene
@@ -559,15 +598,13 @@ uint64_t Checksum(uint64_t hash, const uint8_t* bytes, size_t size) {
 //   build/native/tests/unit_credits --gtest_filter='*Golden*'
 // and copy the checksums it prints into the table below.
 TEST_F(Scene, GoldenPictures) {
-  ASSERT_TRUE(UseDefaultFontAndModel());
+  ASSERT_TRUE(UseDefaultFontAndModel(scene));
   char table[9 * 36] = {};
   const char* names[] = {"Ann", "Bo", "Cy", "Dee", "Ed", "Flo", "Gus", "Hal", "Ivy"};
   for (int k = 0; k < 9; ++k) std::snprintf(table + 36 * k, 36, "%-30s%5d", names[k], 60 * (k + 1));
-  highScoreText = table;
+  scene.highScoreText = table;
   SetRandomState(0x2468ACE1u);
-  dotDirection = 0;
-  BuildPalette();
-  ResetSceneForOpening();
+  StartCreditsScene(scene);
 
   struct Moment {
     uint32_t ms;
@@ -581,7 +618,7 @@ TEST_F(Scene, GoldenPictures) {
   bool same = true;
   uint32_t now = 0;
   for (Moment& moment : moments) {
-    RunSceneClock(now, moment.ms);
+    RunSceneClock(scene, now, moment.ms);
     now = moment.ms;
     const uint64_t sum = Checksum(Checksum(0xCBF29CE484222325ull, noise, LayerBytes), text, LayerBytes);
     char line[64];
@@ -590,7 +627,7 @@ TEST_F(Scene, GoldenPictures) {
     same = same && sum == moment.checksum;
   }
   EXPECT_TRUE(same) << "checksums now: " << actual;
-  EXPECT_EQ(showCounter, 141u) << "the model phase was reached";
+  EXPECT_EQ(scene.showCounter, 141u) << "the model phase was reached";
   // The last picture holds the notice (white text) and model dots over the noise.
   EXPECT_NE(std::count(text, text + LayerBytes, WhiteColour), 0);
   EXPECT_NE(std::count_if(noise, noise + LayerBytes, [](uint8_t v) { return v >= PointColour && v < FadedColour; }), 0);
