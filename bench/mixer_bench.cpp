@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "trackplay/mixer.hpp"
-#include "trackplay/voice.hpp"
+#include "trackplay/player.hpp"
 
 namespace {
 
@@ -29,9 +28,10 @@ void MixVoicesBench(benchmark::State& state) {
   const int32_t voiceCount = static_cast<int32_t>(state.range(0));
   const bool ramps = state.range(1) != 0;
   std::vector<float> out(2 * BlockFrames);
-  ClearVoices();
+  PlayerPtr player = NewPlayer();
+  ClearVoices(*player);
   for (int32_t v = 0; v < voiceCount; ++v) {
-    Voice& voice = voices[v];
+    Voice& voice = player->voices[v];
     voice.sample = &tone;
     voice.direction = Forward;
     voice.step = 1;
@@ -44,10 +44,10 @@ void MixVoicesBench(benchmark::State& state) {
   for (auto _ : state) {
     if (ramps) {
       // A new target every block keeps a ramp running through all of it.
-      for (int32_t v = 0; v < voiceCount; ++v) voices[v].targetLeft = (flip & 1) ? 20 + v : 100 - v;
+      for (int32_t v = 0; v < voiceCount; ++v) player->voices[v].targetLeft = (flip & 1) ? 20 + v : 100 - v;
       ++flip;
     }
-    MixVoices(out.data(), BlockFrames);
+    MixVoices(*player, out.data(), BlockFrames);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["ns_per_voice_frame"] = benchmark::Counter(

@@ -2,16 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 
-#include "trackplay/voice.hpp"
-
-Module* outputModule = nullptr;
-float* mixBuffer = nullptr;
-int16_t* waveRing = nullptr;
-int32_t writeBlock = 0;
+#include "trackplay/player.hpp"
 
 namespace {
 
@@ -21,7 +13,6 @@ constexpr uint64_t SmallestStep = 24932236;
 // Boundaries farther than this are not looked for in one pass; no pass
 // is long enough to reach them.
 constexpr uint64_t FarDistance = uint64_t{1} << 56;
-constexpr std::align_val_t MixAlignment{16};
 constexpr float FractionScale = 1.0f / 2147483648.0f;
 
 // The interpolated value at a 32.32 position. The sample keeps spare values
@@ -192,28 +183,8 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
 
 }  // namespace
 
-bool AllocateRings() {
-  ReleaseRings();
-  size_t mixBytes = static_cast<size_t>(RingFrames) * OutputChannels * sizeof(float);
-  mixBuffer = static_cast<float*>(operator new[](mixBytes, MixAlignment, std::nothrow));
-  waveRing = static_cast<int16_t*>(std::calloc(static_cast<size_t>(RingFrames) * OutputChannels, sizeof(int16_t)));
-  if (mixBuffer == nullptr || waveRing == nullptr) {
-    ReleaseRings();
-    return false;
-  }
-  std::memset(mixBuffer, 0, mixBytes);
-  return true;
-}
-
-void ReleaseRings() {
-  operator delete[](mixBuffer, MixAlignment);
-  std::free(waveRing);
-  mixBuffer = nullptr;
-  waveRing = nullptr;
-}
-
-void MixVoices(float* out, int32_t frames) {
-  for (Voice& voice : voices) {
+void MixVoices(Player& player, float* out, int32_t frames) {
+  for (Voice& voice : player.voices) {
     if (voice.sample != nullptr) MixVoice(&voice, out, frames);
   }
 }
@@ -225,22 +196,24 @@ void ConvertBlock(int16_t* destination, const float* source, int32_t frames) {
   }
 }
 
-void FillBlock() {
-  float* block = mixBuffer + static_cast<size_t>(writeBlock) * BlockFrames * OutputChannels;
+void FillBlock(Player& player) {
+  Module* module = player.module;
+  float* block = player.mixBuffer + static_cast<size_t>(player.writeBlock) * BlockFrames * OutputChannels;
   std::fill(block, block + BlockFrames * OutputChannels, 0.0f);
   int32_t done = 0;
   while (done < BlockFrames) {
-    if (outputModule->samplesLeftInTick == 0) {
-      outputModule->tickRoutine(outputModule);
-      outputModule->samplesLeftInTick = outputModule->samplesPerTick;
+    if (module->samplesLeftInTick == 0) {
+      module->tickRoutine(player);
+      module->samplesLeftInTick = module->samplesPerTick;
     }
-    int32_t n = std::min(outputModule->samplesLeftInTick, BlockFrames - done);
-    MixVoices(block + done * OutputChannels, n);
+    int32_t n = std::min(module->samplesLeftInTick, BlockFrames - done);
+    MixVoices(player, block + done * OutputChannels, n);
     done += n;
-    outputModule->samplesLeftInTick -= n;
+    module->samplesLeftInTick -= n;
   }
-  ConvertBlock(waveRing + static_cast<size_t>(writeBlock) * BlockFrames * OutputChannels, block, BlockFrames);
-  writeBlock = (writeBlock + 1) % RingBlocks;
+  ConvertBlock(player.waveRing + static_cast<size_t>(player.writeBlock) * BlockFrames * OutputChannels, block,
+               BlockFrames);
+  player.writeBlock = (player.writeBlock + 1) % RingBlocks;
 }
 
 int32_t PlayingBlock(PlayedBytes* played, uint32_t reading) {

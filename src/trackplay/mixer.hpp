@@ -21,31 +21,20 @@ constexpr uint32_t RingBytes = static_cast<uint32_t>(RingFrames) * BytesPerFrame
 constexpr int32_t RampLength = 128;
 static_assert(BlockFrames == 884 && RingBlocks == 100 && RingFrames == 88400);
 
-// What FillBlock works on. The owner (output or renderer) sets all four;
-// both rings hold RingFrames frames, block b at frames b * BlockFrames on.
-extern Module* outputModule;
-extern float* mixBuffer;    // left, right; 16-byte aligned
-extern int16_t* waveRing;   // left, right
-extern int32_t writeBlock;  // 0..RingBlocks - 1, the next block to fill
+struct Player;
 
-// Zeroed rings of RingFrames frames each (the mix ring 16-byte aligned);
-// false, with nothing kept, when memory runs out.
-bool AllocateRings();
-// Releases both rings; fine to call when there are none.
-void ReleaseRings();
-
-// Adds every voice with a sample into `frames` frames at out, moving the
-// voices on; voices that run off a one-shot sample lose it.
-void MixVoices(float* out, int32_t frames);
+// Adds every voice of the player that has a sample into `frames` frames at
+// out, moving the voices on; voices that run off a one-shot sample lose it.
+void MixVoices(Player& player, float* out, int32_t frames);
 
 // Rounds each float to the nearest integer (ties to even) and clamps it to
 // 16 bits.
 void ConvertBlock(int16_t* destination, const float* source, int32_t frames);
 
-// Mixes the write block, ticking the module whenever a tick's frames are
-// done (ticks run on across blocks), converts it into the wave ring and
-// moves on to the next block.
-void FillBlock();
+// Mixes the player's write block, ticking its module whenever a tick's
+// frames are done (ticks run on across blocks), converts it into the wave
+// ring and moves on to the next block. The player must have been started.
+void FillBlock(Player& player);
 
 // The device counts played bytes in 32 bits, which wrap after about 6.8
 // hours of sound; 2^32 is no multiple of the ring, so the count is kept

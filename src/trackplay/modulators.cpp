@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "trackplay/player.hpp"
+
 namespace {
 
 constexpr double VibratoPhaseStep = 0.049087375;
@@ -218,7 +220,8 @@ int32_t VoiceVolume(const Channel* channel, int32_t globalVolume) {
   return static_cast<int32_t>(product * static_cast<double>(VolumeScale));
 }
 
-void UpdateVoice(Channel* channel, Sample* sample, const Module* module) {
+void UpdateVoice(Player& player, Channel* channel, Sample* sample) {
+  const Module* module = player.module;
   Voice* voice = channel->voice;
   if (voice == nullptr) return;
   int32_t periodSum = channel->period + channel->periodDelta;
@@ -230,7 +233,7 @@ void UpdateVoice(Channel* channel, Sample* sample, const Module* module) {
       // the partner, which the copy cuts off if it was still fading.
       int32_t k = voice->index;
       int32_t partnerIndex = k < PartnerDistance ? k + PartnerDistance : k - PartnerDistance;
-      Voice* partner = &voices[std::clamp(partnerIndex, 0, VoiceCount - 1)];
+      Voice* partner = &player.voices[std::clamp(partnerIndex, 0, VoiceCount - 1)];
       *partner = *voice;
       partner->index = partnerIndex;
       voice->volume = 0;

@@ -44,7 +44,9 @@ void ApplyTremolo(Channel* channel);
 void StepTremor(Channel* channel);
 void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeState& state, uint8_t updateBit);
 int32_t AmigaPeriod(int32_t note, int32_t finetune);
-void UpdateVoice(Channel* channel, Sample* sample, const Module* module);
+// Pushes the channel's updates into its voice, moving a new note to the
+// partner among the player's voices while the old one fades out.
+void UpdateVoice(Player& player, Channel* channel, Sample* sample);
 
 // Hz of a period with each table, before the 100 Hz floor.
 int64_t LinearFrequency(int32_t period);

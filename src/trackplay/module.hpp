@@ -11,6 +11,8 @@
 #undef FreeModule
 #endif
 
+struct Player;
+
 // One unpacked cell, 5 bytes.
 struct PatternCell {
   uint8_t note;             // 0 none, 1..96 notes from octave 0 up, KeyOffNote
@@ -116,7 +118,7 @@ struct Module {
   int32_t delayTicks;
   int32_t nextRow;
   int32_t nextOrder;
-  void (*tickRoutine)(Module* module);  // called by the output once per tick
+  void (*tickRoutine)(Player& player);  // called by FillBlock once per tick, with the player of this module
 };
 
 // Shared stand-ins for a missing sample slot or instrument: all zero, never

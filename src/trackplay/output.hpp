@@ -1,6 +1,6 @@
 // The wave-out side of the player: one device looping over the two-second
-// ring, and an output thread that refills every block the device has left
-// behind.
+// ring of the plug-in's one Player, and an output thread that refills every
+// block the device has left behind.
 #pragma once
 
 #include "trackplay/module.hpp"
@@ -10,11 +10,11 @@
 // output thread. False when the device cannot be opened or memory runs out:
 // nothing plays then.
 bool StartOutput(Module* module);
-// False for no module. Otherwise ends the output thread (resuming it first
-// when paused), stops and closes the device and releases the rings.
+// False for no module. Otherwise ends the output thread (paused or not),
+// stops and closes the device and releases the player.
 bool StopOutput(Module* module);
-// Suspends the output thread, then pauses the device; with no output only
-// nothing happens.
+// Holds the output thread's refills, then pauses the device; with no
+// output nothing happens.
 void PauseOutput();
-// Restarts the device, then resumes the thread.
+// Restarts the device, then lets the thread refill again.
 void ResumeOutput();

@@ -1,65 +1,86 @@
-// The device, its one looping header and the output thread.
+// The device, its one looping header, the output thread and the plug-in's
+// one player.
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <atomic>
-
-#include "trackplay/mixer.hpp"
 #include "trackplay/output.hpp"
-#include "trackplay/sequencer.hpp"
-#include "trackplay/voice.hpp"
+#include "trackplay/player.hpp"
 
 namespace {
 
-HWAVEOUT device = nullptr;
-WAVEHDR header{};
-HANDLE outputThread = nullptr;
-bool threadSuspended = false;
-std::atomic<bool> stopRequested{false};
-std::atomic<bool> fillInProgress{false};
-std::atomic<bool> threadFinished{true};
+// Everything that lives while a module plays. The player is large and the
+// process has one: it stays here, in static storage, for the process's life.
+struct Output {
+  HWAVEOUT device;
+  WAVEHDR header;
+  HANDLE thread;
+  // Manual-reset, set while the thread may refill; the thread is never
+  // suspended, because a thread stopped inside the sound system while it
+  // holds a lock there would freeze the next device call.
+  HANDLE runEvent;
+  HANDLE stopEvent;  // manual-reset, set once to end the thread
+  Player player;
+};
+
+Output output{};
 
 constexpr DWORD PositionCheckMs = 5;
-constexpr DWORD FinishCheckMs = 10;
+
+bool StopSignalled() { return WaitForSingleObject(output.stopEvent, 0) == WAIT_OBJECT_0; }
 
 DWORD WINAPI OutputThread(void*) {
   PlayedBytes played{0, 0};
-  while (!stopRequested.load()) {
+  // With both set, the lower index is reported: stop wins over run. The
+  // stop event is set before anyone waits for this thread, so the wait ends.
+  const HANDLE wake[2] = {output.stopEvent, output.runEvent};
+  while (WaitForMultipleObjects(2, wake, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
     MMTIME time{};
     time.wType = TIME_BYTES;
     // A failed reading counts as no progress rather than as a jump.
     time.u.cb = played.lastReading;
-    waveOutGetPosition(device, &time, sizeof time);
+    waveOutGetPosition(output.device, &time, sizeof time);
     int32_t playing = PlayingBlock(&played, time.u.cb);
     // Refill everything the device has left, stopping just behind the
     // block it plays now.
-    while (writeBlock != playing && !stopRequested.load()) {
-      fillInProgress.store(true);
-      FillBlock();
-      fillInProgress.store(false);
-    }
-    Sleep(PositionCheckMs);
+    while (output.player.writeBlock != playing && !StopSignalled()) FillBlock(output.player);
+    // The position is looked at again after this period, or never when
+    // stop comes in the meantime.
+    if (WaitForSingleObject(output.stopEvent, PositionCheckMs) != WAIT_TIMEOUT) break;
   }
-  threadFinished.store(true);
   return 0;
 }
 
 void CloseDevice() {
-  if (device == nullptr) return;
-  waveOutReset(device);
-  if (header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(device, &header, sizeof header);
-  waveOutClose(device);
-  device = nullptr;
-  header = WAVEHDR{};
+  if (output.device == nullptr) return;
+  waveOutReset(output.device);
+  if (output.header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(output.device, &output.header, sizeof output.header);
+  waveOutClose(output.device);
+  output.device = nullptr;
+  output.header = WAVEHDR{};
+}
+
+void CloseEvents() {
+  if (output.runEvent != nullptr) CloseHandle(output.runEvent);
+  if (output.stopEvent != nullptr) CloseHandle(output.stopEvent);
+  output.runEvent = nullptr;
+  output.stopEvent = nullptr;
+}
+
+// The thread's events and the thread itself, which starts refilling at once.
+bool StartThread() {
+  output.runEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  output.stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (output.runEvent == nullptr || output.stopEvent == nullptr) return false;
+  output.thread = CreateThread(nullptr, 0, OutputThread, nullptr, 0, nullptr);
+  if (output.thread == nullptr) return false;
+  SetThreadPriority(output.thread, THREAD_PRIORITY_TIME_CRITICAL);
+  return true;
 }
 
 }  // namespace
 
 bool StartOutput(Module* module) {
   StopOutput(module);
-  ClearVoices();
-  ResetPlayback(module);
-  outputModule = module;
 
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
@@ -68,81 +89,63 @@ bool StartOutput(Module* module) {
   format.wBitsPerSample = 16;
   format.nBlockAlign = BytesPerFrame;
   format.nAvgBytesPerSec = OutputRate * BytesPerFrame;
-  if (waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
-    device = nullptr;
+  if (waveOutOpen(&output.device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+    output.device = nullptr;
     return false;
   }
-  if (!AllocateRings()) {
+  if (!StartPlayer(output.player, module)) {
     CloseDevice();
     return false;
   }
   // The whole ring is the one buffer, played over and over (practically
   // for ever: the loop count is all ones).
-  header.lpData = reinterpret_cast<LPSTR>(waveRing);
+  WAVEHDR& header = output.header;
+  header.lpData = reinterpret_cast<LPSTR>(output.player.waveRing);
   header.dwBufferLength = RingBytes;
   header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
   header.dwLoops = 0xFFFFFFFFu;
-  if (waveOutPrepareHeader(device, &header, sizeof header) != MMSYSERR_NOERROR) {
+  if (waveOutPrepareHeader(output.device, &header, sizeof header) != MMSYSERR_NOERROR) {
     CloseDevice();
-    ReleaseRings();
+    ReleasePlayer(output.player);
     return false;
   }
-  writeBlock = 0;
   do {
-    FillBlock();
-  } while (writeBlock != 0);
-  waveOutWrite(device, &header, sizeof header);
+    FillBlock(output.player);
+  } while (output.player.writeBlock != 0);
+  waveOutWrite(output.device, &header, sizeof header);
 
-  stopRequested.store(false);
-  threadFinished.store(false);
-  threadSuspended = false;
-  outputThread = CreateThread(nullptr, 0, OutputThread, nullptr, 0, nullptr);
-  if (outputThread == nullptr) {
+  if (!StartThread()) {
     // No refills: the ring would repeat its two seconds for ever.
-    threadFinished.store(true);
     StopOutput(module);
     return false;
   }
-  SetThreadPriority(outputThread, THREAD_PRIORITY_TIME_CRITICAL);
   return true;
 }
 
 bool StopOutput(Module* module) {
   if (module == nullptr) return false;
-  stopRequested.store(true);
-  if (outputThread != nullptr) {
-    // A suspended thread never reports back; a stop while paused would wait
-    // for ever.
-    if (threadSuspended) {
-      ResumeThread(outputThread);
-      threadSuspended = false;
-    }
-    while (fillInProgress.load()) {
-    }
-    while (!threadFinished.load()) Sleep(FinishCheckMs);
-    WaitForSingleObject(outputThread, INFINITE);
-    CloseHandle(outputThread);
-    outputThread = nullptr;
+  if (output.thread != nullptr) {
+    // Paused or not, the thread waits on the stop event too: one signal
+    // ends it, and it has ended when its handle is signalled.
+    SetEvent(output.stopEvent);
+    WaitForSingleObject(output.thread, INFINITE);
+    CloseHandle(output.thread);
+    output.thread = nullptr;
   }
+  CloseEvents();
   CloseDevice();
-  ReleaseRings();
-  outputModule = nullptr;
-  writeBlock = 0;
+  ReleasePlayer(output.player);
   return true;
 }
 
 void PauseOutput() {
-  if (outputThread != nullptr && !threadSuspended) {
-    SuspendThread(outputThread);
-    threadSuspended = true;
-  }
-  if (device != nullptr) waveOutPause(device);
+  // The thread finishes the refill it may be in and then waits; the
+  // device stops taking from the ring.
+  if (output.runEvent != nullptr) ResetEvent(output.runEvent);
+  if (output.device != nullptr) waveOutPause(output.device);
 }
 
 void ResumeOutput() {
-  if (device != nullptr) waveOutRestart(device);
-  if (outputThread != nullptr && threadSuspended) {
-    ResumeThread(outputThread);
-    threadSuspended = false;
-  }
+  if (output.device != nullptr) waveOutRestart(output.device);
+  if (output.runEvent != nullptr) SetEvent(output.runEvent);
 }

@@ -6,8 +6,7 @@
 
 #include "trackplay/effects.hpp"
 #include "trackplay/modulators.hpp"
-
-Channel channels[ChannelSlots];
+#include "trackplay/player.hpp"
 
 namespace {
 
@@ -89,7 +88,8 @@ void FadeOut(Channel* channel, const Instrument* instrument) {
   channel->updates |= UpdateVolume;
 }
 
-void PlayRowCell(Module* module, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
+void PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
+  Module* module = player.module;
   uint8_t n = CellNote(cell);
   uint8_t i = cell.instrument;
   uint8_t e = cell.effectType;
@@ -134,10 +134,11 @@ void PlayRowCell(Module* module, Channel* channel, const PatternCell& cell, bool
 
   FirstTickEffect(context);
   ApplyAutoVibrato(channel, resolved.instrument);
-  UpdateVoice(channel, resolved.sample, module);
+  UpdateVoice(player, channel, resolved.sample);
 }
 
-void PlayTickCell(Module* module, Channel* channel, const PatternCell& cell) {
+void PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) {
+  Module* module = player.module;
   Resolved resolved = Resolve(module, channel);
   CellContext context{module, channel, &cell, resolved.instrument, resolved.sample, nullptr,
                       channel->period, channel->volume, channel->panning};
@@ -149,7 +150,7 @@ void PlayTickCell(Module* module, Channel* channel, const PatternCell& cell) {
   FollowingTickVolumeColumn(channel, cell.volume);
   FollowingTickEffect(context);
   ApplyAutoVibrato(channel, resolved.instrument);
-  UpdateVoice(channel, resolved.sample, module);
+  UpdateVoice(player, channel, resolved.sample);
 }
 
 }  // namespace
@@ -162,7 +163,8 @@ void SetBpm(Module* module, int32_t bpm) {
   module->samplesPerTick = OutputRate * 5 / (2 * bpm);
 }
 
-void ResetPlayback(Module* module) {
+void ResetPlayback(Player& player) {
+  Module* module = player.module;
   module->globalVolume = module->initialGlobalVolume;
   module->nextOrder = -1;
   module->nextRow = -1;
@@ -175,20 +177,21 @@ void ResetPlayback(Module* module) {
   module->delayTicks = 0;
   SetBpm(module, static_cast<uint16_t>(module->defaultBpm));
   for (int32_t c = 0; c < ActiveChannels(module); ++c) {
-    channels[c] = Channel{};
-    channels[c].voice = &voices[c];
+    player.channels[c] = Channel{};
+    player.channels[c].voice = &player.voices[c];
   }
 }
 
-void TickModule(Module* module) {
+void TickModule(Player& player) {
+  Module* module = player.module;
   if (module->tick != 0) {
-    ProcessTick(module);
+    ProcessTick(player);
   } else {
     if (module->nextOrder >= 0) module->orderPosition = module->nextOrder;
     if (module->nextRow >= 0) module->row = module->nextRow;
     // A break or loop may name a row the pattern does not have.
     if (module->row >= RowsAt(module, module->orderPosition)) module->row = 0;
-    ProcessRow(module);
+    ProcessRow(player);
     if (module->nextRow == -1) {
       module->nextRow = module->row + 1;
       if (module->nextRow >= RowsAt(module, module->orderPosition)) {
@@ -205,19 +208,21 @@ void TickModule(Module* module) {
   }
 }
 
-void ProcessRow(Module* module) {
+void ProcessRow(Player& player) {
+  Module* module = player.module;
   module->nextRow = -1;
   module->nextOrder = -1;
   bool jumpSeen = false;
   const PatternCell* row = CurrentRow(module);
   if (row == nullptr) return;
-  for (int32_t c = 0; c < ActiveChannels(module); ++c) PlayRowCell(module, &channels[c], row[c], &jumpSeen);
+  for (int32_t c = 0; c < ActiveChannels(module); ++c) PlayRowCell(player, &player.channels[c], row[c], &jumpSeen);
 }
 
-void ProcessTick(Module* module) {
+void ProcessTick(Player& player) {
+  const Module* module = player.module;
   const PatternCell* row = CurrentRow(module);
   if (row == nullptr) return;
-  for (int32_t c = 0; c < ActiveChannels(module); ++c) PlayTickCell(module, &channels[c], row[c]);
+  for (int32_t c = 0; c < ActiveChannels(module); ++c) PlayTickCell(player, &player.channels[c], row[c]);
 }
 
 void ApplyVolumeColumn(Channel* channel, uint8_t v) {

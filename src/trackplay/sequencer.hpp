@@ -75,16 +75,18 @@ struct Channel {
   uint8_t finePortaDownMemory;
 };
 
-extern Channel channels[ChannelSlots];
-
 // Frames per second of the output.
 constexpr int32_t OutputRate = 44100;
 
-void ResetPlayback(Module* module);
+struct Player;
+
+// The player's module at its first row, with its header's speed and BPM,
+// and its channels fresh, each on its own voice.
+void ResetPlayback(Player& player);
 void SetBpm(Module* module, int32_t bpm);
-// The module's tickRoutine: one call per tick.
-void TickModule(Module* module);
-void ProcessRow(Module* module);
-void ProcessTick(Module* module);
+// The module's tickRoutine: one call per tick of the player's module.
+void TickModule(Player& player);
+void ProcessRow(Player& player);
+void ProcessTick(Player& player);
 void ApplyVolumeColumn(Channel* channel, uint8_t v);
 void ResetChannelFromSample(Channel* channel, const Sample* sample);

@@ -1,10 +1,10 @@
 #include "trackplay/voice.hpp"
 
-Voice voices[VoiceCount];
+#include "trackplay/player.hpp"
 
-void ClearVoices() {
+void ClearVoices(Player& player) {
   for (int32_t k = 0; k < VoiceCount; ++k) {
-    voices[k] = Voice{};
-    voices[k].index = k;
+    player.voices[k] = Voice{};
+    player.voices[k].index = k;
   }
 }

@@ -40,7 +40,8 @@ struct Voice {
   int32_t rampFrames;
 };
 
-extern Voice voices[VoiceCount];
+struct Player;
 
-// All voices silent, each knowing its number; done before a song starts.
-void ClearVoices();
+// All the player's voices silent, each knowing its number; done before a
+// song starts.
+void ClearVoices(Player& player);

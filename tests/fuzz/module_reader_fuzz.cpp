@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "support/memory_files.hpp"
-#include "trackplay/mixer.hpp"
 #include "trackplay/module.hpp"
-#include "trackplay/sequencer.hpp"
-#include "trackplay/voice.hpp"
+#include "trackplay/player.hpp"
 
 namespace {
 
@@ -52,12 +50,12 @@ void CheckModule(const Module* module) {
 // mixed, which keeps runs quick and still walks every voice over its loops.
 void PlayModule(Module* module) {
   static float mixed[2 * 64];
-  ClearVoices();
-  ResetPlayback(module);
+  PlayerPtr player = NewPlayer();
+  ResetPlayer(*player, module);
   for (int tick = 0; tick < 300; ++tick) {
-    module->tickRoutine(module);
-    MixVoices(mixed, 64);
-    for (const Voice& voice : voices) {
+    module->tickRoutine(*player);
+    MixVoices(*player, mixed, 64);
+    for (const Voice& voice : player->voices) {
       if (voice.volume < 0 || voice.volume > 127 || voice.panning < 0 || voice.panning > 255) std::abort();
     }
   }

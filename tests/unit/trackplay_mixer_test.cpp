@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "trackplay/mixer.hpp"
+#include "trackplay/player.hpp"
 #include "trackplay_playback.hpp"
 
 namespace {
@@ -30,10 +30,10 @@ struct OwnedSample {
   }
 };
 
-// Voice 0 alone, at full gain on both sides with no ramp to run.
-Voice* LoneVoice(Sample* sample, uint32_t position, int32_t step, uint32_t stepFraction = 0) {
-  ClearVoices();
-  Voice* voice = &voices[0];
+// Voice 0 of the player alone, at full gain on both sides with no ramp to run.
+Voice* LoneVoice(Player& player, Sample* sample, uint32_t position, int32_t step, uint32_t stepFraction = 0) {
+  ClearVoices(player);
+  Voice* voice = &player.voices[0];
   voice->sample = sample;
   voice->position = position;
   voice->step = step;
@@ -46,28 +46,30 @@ Voice* LoneVoice(Sample* sample, uint32_t position, int32_t step, uint32_t stepF
 }
 
 TEST(MixVoicesTest, ForwardLoopWrapsByItsLength) {
+  PlayerPtr player = NewPlayer();
   OwnedSample tone(std::vector<int16_t>(1200, 500), ForwardLoop, 1000, 100);
-  Voice* voice = LoneVoice(&tone.sample, 1095, 3);
+  Voice* voice = LoneVoice(*player, &tone.sample, 1095, 3);
   std::vector<float> out(2 * 2);
-  MixVoices(out.data(), 2);  // 1095, 1098, then 1101 is past the end at 1100
+  MixVoices(*player, out.data(), 2);  // 1095, 1098, then 1101 is past the end at 1100
   EXPECT_EQ(voice->position, 1001u);
   EXPECT_EQ(voice->sample, &tone.sample);
-  MixVoices(out.data(), 2);
+  MixVoices(*player, out.data(), 2);
   EXPECT_EQ(voice->position, 1007u);
 }
 
 TEST(MixVoicesTest, PingPongStaysInsideItsLoopBothWays) {
+  PlayerPtr player = NewPlayer();
   std::vector<int16_t> values(1200);
   for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int16_t>(i < 1000 || i > 1100 ? 30000 : 100);
   // The reader repeats a ping-pong loop's last value just past its end.
   OwnedSample tone(values, PingPongLoop, 1000, 100);
-  Voice* voice = LoneVoice(&tone.sample, 1000, 3, 0x9000'0000u);
+  Voice* voice = LoneVoice(*player, &tone.sample, 1000, 3, 0x9000'0000u);
   int turns = 0;
   int32_t direction = voice->direction;
   std::vector<float> out(2 * 7);
   for (int call = 0; call < 400; ++call) {
     std::fill(out.begin(), out.end(), 0.0f);
-    MixVoices(out.data(), 7);
+    MixVoices(*player, out.data(), 7);
     ASSERT_GE(voice->position, 1000u) << call;
     ASSERT_LT(voice->position, 1100u) << call;
     // Only the loop's values are ever heard: 100 at gain 127/255.
@@ -79,29 +81,31 @@ TEST(MixVoicesTest, PingPongStaysInsideItsLoopBothWays) {
 }
 
 TEST(MixVoicesTest, OneShotEndsAndFallsSilent) {
+  PlayerPtr player = NewPlayer();
   OwnedSample tone(std::vector<int16_t>(100, 1000), NoLoop, 0, 100);
-  Voice* voice = LoneVoice(&tone.sample, 0, 1);
+  Voice* voice = LoneVoice(*player, &tone.sample, 0, 1);
   std::vector<float> out(2 * 300, 0.0f);
-  MixVoices(out.data(), 150);
-  MixVoices(out.data() + 2 * 150, 150);
+  MixVoices(*player, out.data(), 150);
+  MixVoices(*player, out.data() + 2 * 150, 150);
   EXPECT_EQ(voice->sample, nullptr);
   EXPECT_GT(out[2 * 98], 400.0f);
   for (int frame = 100; frame < 300; ++frame) ASSERT_EQ(out[2 * frame], 0.0f) << frame;
   // A silent stand-in ends without reading anything.
-  voice = LoneVoice(&SilentSample, 0, 1);
-  MixVoices(out.data(), 10);
+  voice = LoneVoice(*player, &SilentSample, 0, 1);
+  MixVoices(*player, out.data(), 10);
   EXPECT_EQ(voice->sample, nullptr);
 }
 
 TEST(MixVoicesTest, RampReachesItsTargetInExactly128Frames) {
+  PlayerPtr player = NewPlayer();
   OwnedSample tone(std::vector<int16_t>(64, 1000), ForwardLoop, 0, 64);
   for (int32_t chunk : {1, 50, 128, 500}) {
-    Voice* voice = LoneVoice(&tone.sample, 0, 1);
+    Voice* voice = LoneVoice(*player, &tone.sample, 0, 1);
     voice->currentLeft = voice->currentRight = 0;  // a note starting from silence
     voice->targetRight = 0;                        // and all to the left
     std::vector<float> out(2 * 600, 0.0f);
     for (int32_t done = 0; done < 600; done += chunk) {
-      MixVoices(out.data() + 2 * done, std::min(chunk, 600 - done));
+      MixVoices(*player, out.data() + 2 * done, std::min(chunk, 600 - done));
       if (done + chunk == 127) {
         EXPECT_EQ(voice->rampFrames, 1);
       }
@@ -121,11 +125,12 @@ TEST(MixVoicesTest, RampReachesItsTargetInExactly128Frames) {
 }
 
 TEST(MixVoicesTest, FadedVoiceMovesOnLikeAHeardOne) {
+  PlayerPtr player = NewPlayer();
   // Voice 0 heard, voice 1 faded to nothing: the same sample, step and
   // loops, so they must stay at the same place, through ping-pong turns.
   OwnedSample tone(std::vector<int16_t>(300, 700), PingPongLoop, 100, 150);
-  Voice* heard = LoneVoice(&tone.sample, 10, 2, 0x7654'3210u);
-  Voice* faded = &voices[1];
+  Voice* heard = LoneVoice(*player, &tone.sample, 10, 2, 0x7654'3210u);
+  Voice* faded = &player->voices[1];
   *faded = *heard;
   faded->index = 1;
   faded->targetLeft = faded->targetRight = faded->rampTargetLeft = faded->rampTargetRight = 0;
@@ -133,7 +138,7 @@ TEST(MixVoicesTest, FadedVoiceMovesOnLikeAHeardOne) {
   std::vector<float> out(2 * 97);
   for (int call = 0; call < 50; ++call) {
     std::fill(out.begin(), out.end(), 0.0f);
-    MixVoices(out.data(), 97);
+    MixVoices(*player, out.data(), 97);
     ASSERT_EQ(faded->position, heard->position) << call;
     ASSERT_EQ(faded->positionFraction, heard->positionFraction) << call;
     ASSERT_EQ(faded->direction, heard->direction) << call;
@@ -165,30 +170,30 @@ TEST(PlayingBlockTest, KeepsCountingAcrossTheWrapOfTheDevicesCounter) {
 
 // The module's ticks, counted on their way to the sequencer.
 int ticksSeen = 0;
-void CountingTick(Module* module) {
+void CountingTick(Player& player) {
   ++ticksSeen;
-  TickModule(module);
+  TickModule(player);
 }
 
 class FillBlockTest : public PlaybackTest {
  protected:
-  void SetUp() override {
-    PlaybackTest::SetUp();
-    ASSERT_TRUE(AllocateRings());
-  }
-  void TearDown() override {
-    ReleaseRings();
-    outputModule = nullptr;
-    writeBlock = 0;
-    PlaybackTest::TearDown();
-  }
+  // The song at its start on a player with rings, as the output starts it.
   Module* Begin(const XmModule& song) {
     Module* m = Start(song);
-    if (m != nullptr) {
-      outputModule = m;
-      writeBlock = 0;
+    if (m == nullptr) return nullptr;
+    EXPECT_TRUE(StartPlayer(*player, m));
+    return player->waveRing != nullptr ? m : nullptr;
+  }
+  // The next `blocks` blocks, as they land in the wave ring.
+  std::vector<int16_t> Render(int blocks) {
+    std::vector<int16_t> sound;
+    for (int b = 0; b < blocks; ++b) {
+      int32_t block = player->writeBlock;
+      FillBlock(*player);
+      const int16_t* frames = player->waveRing + block * BlockFrames * OutputChannels;
+      sound.insert(sound.end(), frames, frames + BlockFrames * OutputChannels);
     }
-    return m;
+    return sound;
   }
 };
 
@@ -197,13 +202,13 @@ TEST_F(FillBlockTest, TicksRunOnAcrossBlocks) {
   ASSERT_NE(m, nullptr);
   m->tickRoutine = CountingTick;
   ticksSeen = 0;
-  FillBlock();  // 125 BPM: a tick of 882 frames and 2 of the next
+  FillBlock(*player);  // 125 BPM: a tick of 882 frames and 2 of the next
   EXPECT_EQ(m->samplesPerTick, 882);
   EXPECT_EQ(ticksSeen, 2);
   EXPECT_EQ(m->samplesLeftInTick, 880);
-  EXPECT_EQ(writeBlock, 1);
-  for (int b = 1; b < RingBlocks; ++b) FillBlock();
-  EXPECT_EQ(writeBlock, 0);
+  EXPECT_EQ(player->writeBlock, 1);
+  for (int b = 1; b < RingBlocks; ++b) FillBlock(*player);
+  EXPECT_EQ(player->writeBlock, 0);
   EXPECT_EQ(ticksSeen, 101);  // 88400 frames = 100 ticks and 200 frames
   EXPECT_EQ(m->samplesLeftInTick, 101 * 882 - RingFrames);
 }
@@ -216,11 +221,11 @@ TEST_F(FillBlockTest, HardPanningFeedsOneSideOnly) {
   for (const Case& c : cases) {
     Module* m = Begin(Song({{.note = C4, .instrument = 1, .effectType = 8, .effectParameter = c.panning}}));
     ASSERT_NE(m, nullptr);
-    for (int b = 0; b < 5; ++b) FillBlock();
+    for (int b = 0; b < 5; ++b) FillBlock(*player);
     int loud = 0;
     for (int frame = 0; frame < 5 * BlockFrames; ++frame) {
-      ASSERT_EQ(waveRing[2 * frame + c.silentSide], 0) << frame;
-      if (waveRing[2 * frame + 1 - c.silentSide] != 0) ++loud;
+      ASSERT_EQ(player->waveRing[2 * frame + c.silentSide], 0) << frame;
+      if (player->waveRing[2 * frame + 1 - c.silentSide] != 0) ++loud;
     }
     EXPECT_GT(loud, 4 * BlockFrames) << int{c.panning};
   }
@@ -235,13 +240,7 @@ TEST_F(FillBlockTest, TheSameModuleRendersToTheSameBytes) {
   std::vector<int16_t> first;
   for (int run = 0; run < 2; ++run) {
     ASSERT_NE(Begin(song), nullptr);
-    std::vector<int16_t> sound;
-    for (int b = 0; b < 3 * RingBlocks; ++b) {
-      int32_t block = writeBlock;
-      FillBlock();
-      const int16_t* frames = waveRing + block * BlockFrames * OutputChannels;
-      sound.insert(sound.end(), frames, frames + BlockFrames * OutputChannels);
-    }
+    std::vector<int16_t> sound = Render(3 * RingBlocks);
     if (run == 0) {
       first = sound;
       EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](int16_t v) { return v != 0; }));
@@ -249,6 +248,25 @@ TEST_F(FillBlockTest, TheSameModuleRendersToTheSameBytes) {
       EXPECT_TRUE(sound == first);
     }
   }
+}
+
+// A player started again keeps nothing of the song before: not its voices
+// (some still fading on partners), channels, tick or place in the ring.
+TEST_F(FillBlockTest, StartingAgainForgetsTheLastSong) {
+  XmModule tune = Song({{.note = C4, .instrument = 1}, {}, {.note = C4 + 5, .instrument = 1}}, 1, 4);
+  ASSERT_NE(Begin(tune), nullptr);
+  std::vector<int16_t> fresh = Render(RingBlocks / 2);
+
+  XmModule other = Song({{.note = C4 + 3, .instrument = 1, .effectType = 8, .effectParameter = 0x10},
+                         {.note = C4 + 9, .instrument = 1, .volume = 0x20},
+                         {.note = C4 + 1, .instrument = 1, .effectType = 4, .effectParameter = 0x48},
+                         {.note = 97}},
+                        2, 2);
+  ASSERT_NE(Begin(other), nullptr);
+  Render(37);  // mid-ring, mid-tick
+  ASSERT_NE(Begin(tune), nullptr);
+  EXPECT_EQ(player->writeBlock, 0);
+  EXPECT_TRUE(Render(RingBlocks / 2) == fresh);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(PlaybackTest, TremorSoundsThreeTicksAndRestsTwoAcrossRows) {
   std::vector<int> audible;
   for (int t = 0; t < 18; ++t) {
     Tick();
-    audible.push_back(voices[0].volume > 0);
+    audible.push_back(player->voices[0].volume > 0);
   }
   EXPECT_EQ(audible, (std::vector<int>{1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1}));
 }
@@ -229,8 +229,8 @@ TEST_F(PlaybackTest, SetEnvelopePosition) {
     song.instruments[0].volume = XmEnvelope{.points = {{0, 64}, {10, 0}}, .type = 1};
     Start(song);
     Tick();
-    EXPECT_EQ(channels[0].volEnvValue, c.value) << int(c.position);
-    EXPECT_EQ(channels[0].volEnvDone, c.done) << int(c.position);
+    EXPECT_EQ(player->channels[0].volEnvValue, c.value) << int(c.position);
+    EXPECT_EQ(player->channels[0].volEnvDone, c.done) << int(c.position);
   }
   // A first point far from tick 0 (a damaged file): the position lies before
   // it, and the long slope toward the next point must stay within 0..64.
@@ -239,7 +239,7 @@ TEST_F(PlaybackTest, SetEnvelopePosition) {
   Start(song);
   for (int t = 0; t < 3000; ++t) {
     Tick();
-    ASSERT_TRUE(channels[0].volEnvValue >= 0 && channels[0].volEnvValue <= 64) << t;
+    ASSERT_TRUE(player->channels[0].volEnvValue >= 0 && player->channels[0].volEnvValue <= 64) << t;
   }
 }
 
@@ -287,19 +287,21 @@ TEST(PeriodTest, FrequenciesAndSteps) {
 class UpdateVoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearVoices();
+    ClearVoices(*player);
+    player->module = &module;
     module.flags = LinearFrequencies;
     module.globalVolume = 64;
     sample.length = sample.loopLength = 100;
     sample.volume = 64;
     sample.loopType = NoLoop;
     ResetChannelFromSample(&channel, &sample);
-    channel.voice = &voices[3];
+    channel.voice = &player->voices[3];
     channel.period = 4608;
   }
   Module module{};
   Sample sample{};
   Channel channel{};
+  PlayerPtr player = NewPlayer();
 };
 
 TEST_F(UpdateVoiceTest, VolumeFormula) {
@@ -315,8 +317,8 @@ TEST_F(UpdateVoiceTest, VolumeFormula) {
     channel.fadeoutVolume = c.fadeout;
     module.globalVolume = c.global;
     channel.updates = UpdateVolume;
-    UpdateVoice(&channel, &sample, &module);
-    EXPECT_EQ(voices[3].volume, c.voiceVolume) << c.volume << " " << c.envelope << " " << c.global;
+    UpdateVoice(*player, &channel, &sample);
+    EXPECT_EQ(player->voices[3].volume, c.voiceVolume) << c.volume << " " << c.envelope << " " << c.global;
   }
 }
 
@@ -332,17 +334,17 @@ TEST_F(UpdateVoiceTest, PanningEnvelopeAndStereoSides) {
     channel.panning = c.panning;
     channel.panEnvValue = c.envelope;
     channel.updates = UpdateVolume | UpdatePanning;
-    UpdateVoice(&channel, &sample, &module);
-    EXPECT_EQ(voices[3].panning, c.voicePanning) << c.panning << " " << c.envelope;
-    EXPECT_EQ(voices[3].targetLeft, c.left) << c.panning << " " << c.envelope;
-    EXPECT_EQ(voices[3].targetRight, c.right) << c.panning << " " << c.envelope;
+    UpdateVoice(*player, &channel, &sample);
+    EXPECT_EQ(player->voices[3].panning, c.voicePanning) << c.panning << " " << c.envelope;
+    EXPECT_EQ(player->voices[3].targetLeft, c.left) << c.panning << " " << c.envelope;
+    EXPECT_EQ(player->voices[3].targetRight, c.right) << c.panning << " " << c.envelope;
   }
   // The volume update alone also sends panning 255 to the right only.
-  voices[3].panning = 255;
+  player->voices[3].panning = 255;
   channel.updates = UpdateVolume;
-  UpdateVoice(&channel, &sample, &module);
-  EXPECT_EQ(voices[3].targetLeft, 0);
-  EXPECT_EQ(voices[3].targetRight, 127);
+  UpdateVoice(*player, &channel, &sample);
+  EXPECT_EQ(player->voices[3].targetLeft, 0);
+  EXPECT_EQ(player->voices[3].targetRight, 127);
 }
 
 TEST_F(UpdateVoiceTest, StartOffsetBeyondTheLoopEndIsDropped) {
@@ -351,14 +353,14 @@ TEST_F(UpdateVoiceTest, StartOffsetBeyondTheLoopEndIsDropped) {
     uint32_t position;
   } cases[] = {{50, 50}, {99, 99}, {100, 0}, {5000, 0}};
   for (const Case& c : cases) {
-    ClearVoices();
-    channel.voice = &voices[3];
-    voices[3].startOffset = c.offset;
+    ClearVoices(*player);
+    channel.voice = &player->voices[3];
+    player->voices[3].startOffset = c.offset;
     channel.updates = StartNote;
-    UpdateVoice(&channel, &sample, &module);
-    EXPECT_EQ(voices[3].sample, &sample);
-    EXPECT_EQ(voices[3].position, c.position) << c.offset;
-    EXPECT_EQ(voices[3].startOffset, 0);
+    UpdateVoice(*player, &channel, &sample);
+    EXPECT_EQ(player->voices[3].sample, &sample);
+    EXPECT_EQ(player->voices[3].position, c.position) << c.offset;
+    EXPECT_EQ(player->voices[3].startOffset, 0);
   }
 }
 
@@ -378,16 +380,16 @@ TEST_F(UpdateVoiceTest, FrequencyWithEachTable) {
     channel.period = c.period;
     channel.periodDelta = c.delta;
     channel.updates = UpdateFrequency;
-    UpdateVoice(&channel, &sample, &module);
-    EXPECT_EQ(voices[3].stepFraction, c.fraction) << c.period;
+    UpdateVoice(*player, &channel, &sample);
+    EXPECT_EQ(player->voices[3].stepFraction, c.fraction) << c.period;
   }
   // A period sum of 0 leaves the step alone.
   module.flags = 0;
   channel.period = 10;
   channel.periodDelta = -10;
   channel.updates = UpdateFrequency;
-  UpdateVoice(&channel, &sample, &module);
-  EXPECT_EQ(voices[3].stepFraction, 814388129u);
+  UpdateVoice(*player, &channel, &sample);
+  EXPECT_EQ(player->voices[3].stepFraction, 814388129u);
 }
 
 }  // namespace

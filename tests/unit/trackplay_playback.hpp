@@ -10,8 +10,7 @@
 #include "support/memory_files.hpp"
 #include "support/xm_writer.hpp"
 #include "trackplay/module.hpp"
-#include "trackplay/sequencer.hpp"
-#include "trackplay/voice.hpp"
+#include "trackplay/player.hpp"
 
 namespace playback {
 
@@ -48,23 +47,24 @@ class PlaybackTest : public ::testing::Test {
     RemoveMemoryFiles();
   }
 
-  // Loads the song and puts it at its start, as the output does.
+  // Loads the song and puts it at its start on the test's player, as the
+  // output does.
   Module* Start(const XmModule& song) {
     PutMemoryFile("song.xm", WriteXm(song));
     module.reset(LoadModule("song.xm"));
     EXPECT_NE(module, nullptr) << "refused: " << LastModuleRefusal();
     if (module == nullptr) return nullptr;
-    ClearVoices();
-    ResetPlayback(module.get());
+    ResetPlayer(*player, module.get());
     return module.get();
   }
 
   void Tick(int count = 1) {
     ASSERT_NE(module, nullptr);
-    for (int i = 0; i < count; ++i) module->tickRoutine(module.get());
+    for (int i = 0; i < count; ++i) module->tickRoutine(*player);
   }
 
   ModulePtr module;
+  PlayerPtr player = NewPlayer();
 };
 
 }  // namespace playback

@@ -115,7 +115,7 @@ TEST_F(RowFlowTest, PatternDelayLengthensTheRowAndSlidesGoOn) {
   Tick(18);
   EXPECT_EQ(module->row, 0);
   EXPECT_EQ(module->tick, 0);
-  EXPECT_EQ(channels[1].volume, 64 - 17);
+  EXPECT_EQ(player->channels[1].volume, 64 - 17);
   Tick();
   EXPECT_EQ(module->row, 1);
 }
@@ -143,8 +143,8 @@ TEST_F(PlaybackTest, NotesBeyondTheScaleAreNoNotes) {
   for (uint8_t note : {98, 120, 254}) {
     Start(Song({{.note = note, .instrument = 1}}));
     Tick();
-    EXPECT_EQ(voices[0].sample, nullptr) << int(note);
-    EXPECT_EQ(channels[0].note, 0) << int(note);
+    EXPECT_EQ(player->voices[0].sample, nullptr) << int(note);
+    EXPECT_EQ(player->channels[0].note, 0) << int(note);
   }
 }
 
@@ -154,11 +154,11 @@ TEST_F(PlaybackTest, NoteSetsPeriodAndStartsTheVoice) {
     song.flags = flags;
     Start(song);
     Tick();
-    EXPECT_EQ(channels[0].period, flags ? 4608 : 1712);
-    EXPECT_EQ(voices[0].sample, module->instruments[0].samples[0]);
-    EXPECT_EQ(voices[0].volume, 127);
-    EXPECT_EQ(voices[0].step, 0);
-    EXPECT_EQ(voices[0].stepFraction, flags ? 814485521u : 814388129u);
+    EXPECT_EQ(player->channels[0].period, flags ? 4608 : 1712);
+    EXPECT_EQ(player->voices[0].sample, module->instruments[0].samples[0]);
+    EXPECT_EQ(player->voices[0].volume, 127);
+    EXPECT_EQ(player->voices[0].step, 0);
+    EXPECT_EQ(player->voices[0].stepFraction, flags ? 814485521u : 814388129u);
   }
 }
 
@@ -209,8 +209,8 @@ TEST_F(PlaybackTest, ArpeggioCyclesAcrossTheTicks) {
     std::vector<int32_t> deltas, steps;
     for (int t = 0; t < 6; ++t) {
       Tick();
-      deltas.push_back(channels[0].periodDelta);
-      steps.push_back(voices[0].step * 100000 + static_cast<int32_t>(voices[0].stepFraction >> 16));
+      deltas.push_back(player->channels[0].periodDelta);
+      steps.push_back(player->voices[0].step * 100000 + static_cast<int32_t>(player->voices[0].stepFraction >> 16));
     }
     EXPECT_EQ(deltas, (std::vector<int32_t>{0, up3, up7, 0, up3, up7})) << flags;
     EXPECT_LT(steps[0], steps[1]) << "both tables raise the pitch";
@@ -236,14 +236,14 @@ TEST_F(PlaybackTest, PortamentoUpDownAndFine) {
     std::vector<int32_t> periods;
     for (int t = 0; t < 4; ++t) {
       Tick();
-      periods.push_back(channels[0].period);
+      periods.push_back(player->channels[0].period);
     }
     EXPECT_EQ(periods, c.periods) << int(c.effect) << " " << std::hex << int(c.parameter);
   }
   // Up stops at period 56.
   Start(Song({{.note = 96, .instrument = 1, .effectType = 0x1, .effectParameter = 0xFF}}));
   Tick(3);
-  EXPECT_EQ(channels[0].period, 56);
+  EXPECT_EQ(player->channels[0].period, 56);
 }
 
 TEST_F(PlaybackTest, TonePortamentoSlidesWithoutRestartingTheSample) {
@@ -252,16 +252,16 @@ TEST_F(PlaybackTest, TonePortamentoSlidesWithoutRestartingTheSample) {
   Start(song);
   Tick();
   module->speed = 6;
-  voices[0].position = 1234;  // as if the mixer had played on
+  player->voices[0].position = 1234;  // as if the mixer had played on
   std::vector<int32_t> periods;
   for (int t = 0; t < 6; ++t) {
     Tick();
-    periods.push_back(channels[0].period);
+    periods.push_back(player->channels[0].period);
   }
   EXPECT_EQ(periods, (std::vector<int32_t>{4608, 4352, 4096, 3840, 3840, 3840}));
-  EXPECT_EQ(channels[0].voice, &voices[0]);
-  EXPECT_EQ(voices[0].position, 1234u);
-  EXPECT_EQ(voices[32].sample, nullptr);
+  EXPECT_EQ(player->channels[0].voice, &player->voices[0]);
+  EXPECT_EQ(player->voices[0].position, 1234u);
+  EXPECT_EQ(player->voices[32].sample, nullptr);
 }
 
 TEST_F(PlaybackTest, VolumeEffects) {
@@ -288,7 +288,7 @@ TEST_F(PlaybackTest, VolumeEffects) {
     cell.instrument = 1;
     Start(Song({cell}));
     Tick(c.ticks);
-    EXPECT_EQ(channels[0].volume, c.volume) << c.name;
+    EXPECT_EQ(player->channels[0].volume, c.volume) << c.name;
   }
 }
 
@@ -320,7 +320,7 @@ TEST_F(PlaybackTest, PanningAndPitchOverTheRow) {
     cell.instrument = 1;
     Start(Song({cell}));
     Tick(c.ticks);
-    EXPECT_EQ(c.field(channels[0]), c.expected) << c.name;
+    EXPECT_EQ(c.field(player->channels[0]), c.expected) << c.name;
   }
 }
 
@@ -331,10 +331,10 @@ TEST_F(PlaybackTest, ColumnTonePortamentoWithoutTheEffect) {
   song.speed = 1;
   Start(song);
   Tick(2);
-  EXPECT_EQ(channels[0].period, 3840);
-  EXPECT_EQ(channels[0].voice, &voices[0]);
-  EXPECT_EQ(voices[32].sample, nullptr);
-  EXPECT_EQ(channels[0].portaSpeed, 64);
+  EXPECT_EQ(player->channels[0].period, 3840);
+  EXPECT_EQ(player->channels[0].voice, &player->voices[0]);
+  EXPECT_EQ(player->voices[32].sample, nullptr);
+  EXPECT_EQ(player->channels[0].portaSpeed, 64);
 }
 
 TEST_F(PlaybackTest, TremoloVolumeIsKeptWhenItEnds) {
@@ -342,11 +342,11 @@ TEST_F(PlaybackTest, TremoloVolumeIsKeptWhenItEnds) {
   song.speed = 3;
   Start(song);
   Tick(3);
-  int32_t last = channels[0].volume + channels[0].volumeDelta;
+  int32_t last = player->channels[0].volume + player->channels[0].volumeDelta;
   ASSERT_NE(last, 32) << "the tremolo moved the volume";
   Tick();
-  EXPECT_EQ(channels[0].volume, last);
-  EXPECT_EQ(channels[0].volumeDelta, 0);
+  EXPECT_EQ(player->channels[0].volume, last);
+  EXPECT_EQ(player->channels[0].volumeDelta, 0);
 }
 
 TEST_F(PlaybackTest, MultiRetrigVolumeChanges) {
@@ -357,8 +357,8 @@ TEST_F(PlaybackTest, MultiRetrigVolumeChanges) {
     song.speed = 2;
     Start(song);
     Tick(2);
-    EXPECT_EQ(channels[0].volume, after[x]) << int(x);
-    EXPECT_EQ(channels[0].voice, &voices[32]) << "the note starts again";
+    EXPECT_EQ(player->channels[0].volume, after[x]) << int(x);
+    EXPECT_EQ(player->channels[0].voice, &player->voices[32]) << "the note starts again";
   }
 }
 
@@ -366,12 +366,12 @@ TEST_F(PlaybackTest, NoteDelayStartsTheNoteLater) {
   Start(Song({{.note = C4, .instrument = 1, .effectType = 0xE, .effectParameter = 0xD3}}));
   for (int t = 0; t < 3; ++t) {
     Tick();
-    EXPECT_EQ(voices[0].sample, nullptr) << "tick " << t;
+    EXPECT_EQ(player->voices[0].sample, nullptr) << "tick " << t;
   }
   Tick();
-  EXPECT_NE(voices[0].sample, nullptr);
-  EXPECT_EQ(voices[0].volume, 127);
-  EXPECT_EQ(channels[0].period, 4608);
+  EXPECT_NE(player->voices[0].sample, nullptr);
+  EXPECT_EQ(player->voices[0].volume, 127);
+  EXPECT_EQ(player->channels[0].period, 4608);
 }
 
 TEST_F(PlaybackTest, KeyOffWithoutEnvelopeSilencesAtOnce) {
@@ -380,10 +380,10 @@ TEST_F(PlaybackTest, KeyOffWithoutEnvelopeSilencesAtOnce) {
     song.speed = 2;
     Start(song);
     Tick(2);
-    EXPECT_EQ(voices[0].volume, 127);
+    EXPECT_EQ(player->voices[0].volume, 127);
     Tick();
-    EXPECT_EQ(voices[0].volume, 0);
-    EXPECT_EQ(voices[0].targetLeft + voices[0].targetRight, 0);
+    EXPECT_EQ(player->voices[0].volume, 0);
+    EXPECT_EQ(player->voices[0].targetLeft + player->voices[0].targetRight, 0);
   }
 }
 
@@ -393,8 +393,8 @@ TEST_F(PlaybackTest, SampleOffset) {
     Voice* voice;  // the channel's voice afterwards
     uint32_t position;
   } cases[] = {
-      {0x02, &voices[32], 512},  // a new note from the offset, on the partner voice
-      {0x03, &voices[0], 0},     // past the loop end: the playing note goes back to its start
+      {0x02, &player->voices[32], 512},  // a new note from the offset, on the partner voice
+      {0x03, &player->voices[0], 0},     // past the loop end: the playing note goes back to its start
   };
   for (const Case& c : cases) {
     XmModule song = Song({{.note = C4, .instrument = 1}, {.note = C4, .effectType = 9, .effectParameter = c.parameter}});
@@ -403,10 +403,10 @@ TEST_F(PlaybackTest, SampleOffset) {
     song.speed = 1;
     Start(song);
     Tick();
-    voices[0].position = 300;
+    player->voices[0].position = 300;
     Tick();
-    EXPECT_EQ(channels[0].voice, c.voice) << std::hex << int(c.parameter);
-    EXPECT_EQ(channels[0].voice->position, c.position) << std::hex << int(c.parameter);
+    EXPECT_EQ(player->channels[0].voice, c.voice) << std::hex << int(c.parameter);
+    EXPECT_EQ(player->channels[0].voice->position, c.position) << std::hex << int(c.parameter);
   }
 }
 
@@ -416,7 +416,7 @@ TEST_F(PlaybackTest, GlobalVolume) {
   song.speed = 3;
   Start(song);
   Tick();
-  EXPECT_EQ(voices[0].volume, 63);
+  EXPECT_EQ(player->voices[0].volume, 63);
   Tick(5);
   EXPECT_EQ(module->globalVolume, 32 - 2 * 2);
 }
@@ -437,22 +437,22 @@ TEST_F(PlaybackTest, SecondNoteMovesToThePartnerVoice) {
   song.speed = 1;
   Start(song);
   Tick();
-  ASSERT_EQ(channels[0].voice, &voices[0]);
-  voices[0].position = 777;
+  ASSERT_EQ(player->channels[0].voice, &player->voices[0]);
+  player->voices[0].position = 777;
   Tick();
-  EXPECT_EQ(channels[0].voice, &voices[32]);
-  EXPECT_EQ(voices[32].index, 32);
-  EXPECT_NE(voices[32].sample, nullptr);
-  EXPECT_EQ(voices[32].position, 0u);
-  EXPECT_GT(voices[32].targetLeft, 0);
+  EXPECT_EQ(player->channels[0].voice, &player->voices[32]);
+  EXPECT_EQ(player->voices[32].index, 32);
+  EXPECT_NE(player->voices[32].sample, nullptr);
+  EXPECT_EQ(player->voices[32].position, 0u);
+  EXPECT_GT(player->voices[32].targetLeft, 0);
   // The old note plays on, fading to silence.
-  EXPECT_NE(voices[0].sample, nullptr);
-  EXPECT_EQ(voices[0].position, 777u);
-  EXPECT_EQ(voices[0].volume, 0);
-  EXPECT_EQ(voices[0].targetLeft, 0);
-  EXPECT_EQ(voices[0].targetRight, 0);
+  EXPECT_NE(player->voices[0].sample, nullptr);
+  EXPECT_EQ(player->voices[0].position, 777u);
+  EXPECT_EQ(player->voices[0].volume, 0);
+  EXPECT_EQ(player->voices[0].targetLeft, 0);
+  EXPECT_EQ(player->voices[0].targetRight, 0);
   Tick();
-  EXPECT_EQ(channels[0].voice, &voices[0]);
+  EXPECT_EQ(player->channels[0].voice, &player->voices[0]);
 }
 
 TEST_F(PlaybackTest, PanningZeroIsLeftAnd255Right) {
@@ -463,8 +463,8 @@ TEST_F(PlaybackTest, PanningZeroIsLeftAnd255Right) {
   for (const Case& c : cases) {
     Start(Song({{.note = C4, .instrument = 1, .effectType = 8, .effectParameter = c.panning}}));
     Tick();
-    EXPECT_EQ(voices[0].targetLeft, c.left) << int(c.panning);
-    EXPECT_EQ(voices[0].targetRight, c.right) << int(c.panning);
+    EXPECT_EQ(player->voices[0].targetLeft, c.left) << int(c.panning);
+    EXPECT_EQ(player->voices[0].targetRight, c.right) << int(c.panning);
   }
 }
 
@@ -485,11 +485,11 @@ TEST(FixtureSweepTest, EveryModulePlays2000Ticks) {
       std::printf("refused by the reader: %s\n", name.c_str());
       continue;
     }
-    ClearVoices();
-    ResetPlayback(module.get());
+    PlayerPtr player = NewPlayer();
+    ResetPlayer(*player, module.get());
     for (int t = 0; t < 2000; ++t) {
-      module->tickRoutine(module.get());
-      for (const Voice& voice : voices) {
+      module->tickRoutine(*player);
+      for (const Voice& voice : player->voices) {
         ASSERT_TRUE(voice.volume >= 0 && voice.volume <= 127) << name << " tick " << t;
         ASSERT_TRUE(voice.panning >= 0 && voice.panning <= 255) << name << " tick " << t;
         ASSERT_TRUE(voice.targetLeft >= 0 && voice.targetLeft <= 127) << name << " tick " << t;

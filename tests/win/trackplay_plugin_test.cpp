@@ -18,10 +18,8 @@
 #include "plugins/plugin_descriptor.hpp"
 #include "support/xm_writer.hpp"
 #include "trackplay/file_callbacks.hpp"
-#include "trackplay/mixer.hpp"
 #include "trackplay/module.hpp"
-#include "trackplay/sequencer.hpp"
-#include "trackplay/voice.hpp"
+#include "trackplay/player.hpp"
 
 namespace {
 
@@ -139,21 +137,17 @@ TEST_F(PluginTest, PlaysWhatTheEngineRenders) {
   InstallWin32FileCallbacks();
   Module* module = LoadModule(TunePath().c_str());
   ASSERT_NE(module, nullptr);
-  ASSERT_TRUE(AllocateRings());
-  ClearVoices();
-  ResetPlayback(module);
-  outputModule = module;
-  writeBlock = 0;
+  PlayerPtr player = NewPlayer();
+  ASSERT_TRUE(StartPlayer(*player, module));
   const size_t compared = std::min(heard.size() / BytesPerFrame, size_t{OutputRate} * 5 / 2);
   std::vector<int16_t> rendered;
   while (rendered.size() < (compared + MaxSkippedFrames + 64) * OutputChannels) {
-    int32_t block = writeBlock;
-    FillBlock();
-    const int16_t* frames = waveRing + block * BlockFrames * OutputChannels;
+    int32_t block = player->writeBlock;
+    FillBlock(*player);
+    const int16_t* frames = player->waveRing + block * BlockFrames * OutputChannels;
     rendered.insert(rendered.end(), frames, frames + BlockFrames * OutputChannels);
   }
-  ReleaseRings();
-  outputModule = nullptr;
+  player.reset();
   FreeModule(module);
 
   // Wine's ALSA driver, over a sink that takes every byte at once, drops a
@@ -233,8 +227,9 @@ TEST_F(PluginTest, ASecondPlayIsIgnored) {
   EXPECT_TRUE(ModuleCurrent());
 }
 
-// The threads of this process that started inside the plug-in.
-std::vector<HANDLE> PluginThreads() {
+// The threads of this process that started inside the plug-in, opened with
+// the given access besides query and wait.
+std::vector<HANDLE> PluginThreads(DWORD access = 0) {
   using QueryThread = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
   auto query = reinterpret_cast<QueryThread>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
@@ -247,7 +242,7 @@ std::vector<HANDLE> PluginThreads() {
   entry.dwSize = sizeof entry;
   for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
     if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
-    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ThreadID);
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION | SYNCHRONIZE | access, FALSE, entry.th32ThreadID);
     if (thread == nullptr) continue;
     void* start = nullptr;
     constexpr int StartAddressClass = 9;  // ThreadQuerySetWin32StartAddress
@@ -272,7 +267,7 @@ TEST_F(PluginTest, StopReturnsOnlyAfterTheOutputThreadEnded) {
       ASSERT_EQ(plugin.pause(), 1);
       Sleep(50);
     }
-    // Paused, the thread is suspended: the stop resumes it before it waits.
+    // Paused, the thread waits for its run event: the stop wakes it as well.
     plugin.stop();
     EXPECT_EQ(WaitForSingleObject(threads[0], 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "paused " << paused;
     CloseHandle(threads[0]);
@@ -282,6 +277,28 @@ TEST_F(PluginTest, StopReturnsOnlyAfterTheOutputThreadEnded) {
     }
     EXPECT_TRUE(PluginThreads().empty());
   }
+}
+
+// Paused, the output thread waits rather than being suspended: a thread
+// stopped while it holds a lock inside the sound system would freeze the
+// next device call. Pause and resume in quick turns never leave it stuck.
+TEST_F(PluginTest, PausedOutputThreadWaitsAndIsNeverSuspended) {
+  plugin.play(TunePath().c_str());
+  std::vector<HANDLE> threads = PluginThreads(THREAD_SUSPEND_RESUME);
+  ASSERT_EQ(threads.size(), 1u);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(plugin.pause(), 1);
+    if (i % 8 == 0) Sleep(20);  // now and then long enough to be waiting
+    // Suspending it briefly here tells the count it had: none of its own.
+    DWORD before = SuspendThread(threads[0]);
+    ResumeThread(threads[0]);
+    ASSERT_EQ(before, 0u) << "round " << i;
+    ASSERT_EQ(plugin.pause(), 0);
+  }
+  EXPECT_EQ(WaitForSingleObject(threads[0], 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  plugin.stop();
+  EXPECT_EQ(WaitForSingleObject(threads[0], 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(threads[0]);
 }
 
 TEST_F(PluginTest, ManyPlayStopCyclesLeakNothing) {

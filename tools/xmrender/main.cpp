@@ -14,10 +14,8 @@
 #include <string>
 
 #include "trackplay/file_callbacks.hpp"
-#include "trackplay/mixer.hpp"
 #include "trackplay/module.hpp"
-#include "trackplay/sequencer.hpp"
-#include "trackplay/voice.hpp"
+#include "trackplay/player.hpp"
 
 namespace {
 
@@ -104,19 +102,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!AllocateRings()) {
+  // The same start as the plug-in's output.
+  PlayerPtr player = NewPlayer();
+  if (!StartPlayer(*player, module)) {
     std::fprintf(stderr, "xmrender: out of memory\n");
     FreeModule(module);
     if (out != nullptr) std::fclose(out);
     return 1;
   }
-
-  // The same start as the plug-in's output: silent voices, the song at its
-  // start, the ring from its first block.
-  ClearVoices();
-  ResetPlayback(module);
-  outputModule = module;
-  writeBlock = 0;
 
   const uint32_t frames = static_cast<uint32_t>(seconds * OutputRate + 0.5);
   if (out != nullptr) WriteWavHeader(out, frames);
@@ -125,11 +118,11 @@ int main(int argc, char** argv) {
   uint32_t done = 0;
   uint32_t shownSecond = 0;
   while (done < frames) {
-    int32_t block = writeBlock;
-    FillBlock();
+    int32_t block = player->writeBlock;
+    FillBlock(*player);
     uint32_t n = frames - done < static_cast<uint32_t>(BlockFrames) ? frames - done : BlockFrames;
     if (out != nullptr) {
-      std::fwrite(waveRing + static_cast<size_t>(block) * BlockFrames * OutputChannels, BytesPerFrame, n, out);
+      std::fwrite(player->waveRing + static_cast<size_t>(block) * BlockFrames * OutputChannels, BytesPerFrame, n, out);
     }
     done += n;
     if (showProgress && done / OutputRate >= shownSecond + 5) {
@@ -146,8 +139,6 @@ int main(int argc, char** argv) {
 
   bool written = true;
   if (out != nullptr) written = std::fflush(out) == 0 && !std::ferror(out) && std::fclose(out) == 0;
-  ReleaseRings();
-  outputModule = nullptr;
   FreeModule(module);
   if (!written) {
     std::fprintf(stderr, "xmrender: cannot write %s\n", files[1]);

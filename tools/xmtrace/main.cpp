@@ -16,8 +16,7 @@
 
 #include "trackplay/file_callbacks.hpp"
 #include "trackplay/module.hpp"
-#include "trackplay/sequencer.hpp"
-#include "trackplay/voice.hpp"
+#include "trackplay/player.hpp"
 
 namespace {
 
@@ -50,16 +49,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xmtrace: %s not played (reason %d)\n", argv[1], static_cast<int>(LastModuleRefusal()));
     return 1;
   }
-  ClearVoices();
-  ResetPlayback(module);
+  // The sequencer alone: no rings are needed.
+  PlayerPtr player = NewPlayer();
+  ResetPlayer(*player, module);
   std::printf("# %s: %d channels, %s frequencies, speed %d, %d BPM\n", argv[1], module->channelCount,
               (module->flags & LinearFrequencies) ? "linear" : "Amiga", module->speed, module->bpm);
   int32_t shown = module->channelCount < ChannelSlots ? module->channelCount : ChannelSlots;
   for (long t = 0; t < ticks; ++t) {
     int32_t tick = module->tick;
-    module->tickRoutine(module);
+    module->tickRoutine(*player);
     std::printf("%03d %02d %2d", module->orderPosition, module->row, tick);
-    for (int32_t c = 0; c < shown; ++c) PrintChannel(channels[c]);
+    for (int32_t c = 0; c < shown; ++c) PrintChannel(player->channels[c]);
     std::printf("\n");
   }
   FreeModule(module);

@@ -1,0 +1,51 @@
+// The player: everything one playing module needs, in one record. The
+// plug-in keeps one for the whole process; the tools, the fuzz target and
+// every test make their own. The sequencer and the mixer take the player
+// they work on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "trackplay/mixer.hpp"
+#include "trackplay/module.hpp"
+#include "trackplay/sequencer.hpp"
+#include "trackplay/voice.hpp"
+
+struct Player {
+  Player() = default;
+  // The channels point into this record's voices and the rings are owned
+  // once: a copy would share both.
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  Module* module = nullptr;  // the module being played; the caller owns it
+  Channel channels[ChannelSlots]{};
+  Voice voices[VoiceCount]{};
+  // Both rings hold RingFrames frames, left sample first, block b at frames
+  // b * BlockFrames on; none until StartPlayer.
+  float* mixBuffer = nullptr;  // 16-byte aligned
+  int16_t* waveRing = nullptr;
+  int32_t writeBlock = 0;  // 0..RingBlocks - 1, the next block to fill
+};
+
+// Puts the module at its start on this player: silent voices, the
+// sequencer at the song's first row, the ring from its first block. Rings
+// already there stay; this is all the sequencer alone needs.
+void ResetPlayer(Player& player, Module* module);
+
+// Zeroed rings (any old ones released), then ResetPlayer. False, with no
+// rings and no module kept, when memory runs out.
+bool StartPlayer(Player& player, Module* module);
+
+// Releases the rings and forgets the module, which stays the caller's.
+// Fine on a player that never started or was released before.
+void ReleasePlayer(Player& player);
+
+// A player on the heap (it is too large for a small stack), released with
+// its rings; for the tools and tests.
+struct PlayerRelease {
+  void operator()(Player* player) const;
+};
+using PlayerPtr = std::unique_ptr<Player, PlayerRelease>;
+PlayerPtr NewPlayer();
