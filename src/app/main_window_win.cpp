@@ -70,7 +70,7 @@ void HandleCommand(HWND window, WPARAM command) {
     case CommandStop: StopMusic(); return;
     default: break;
   }
-  if (command >= FirstCellId && command <= 9999) UncoverCell(static_cast<int32_t>(LOWORD(command)));
+  if (command >= FirstCellId && command <= 9999) UncoverCell(game, static_cast<int32_t>(LOWORD(command)));
 }
 
 void HandleHotKey(HWND window, WPARAM id) {
@@ -81,6 +81,7 @@ void HandleHotKey(HWND window, WPARAM id) {
 
 void CreateMainWindowContents(HWND window) {
   mainWindow = window;
+  InstallWin32GamePlatform(window);
   SetFatalErrorOwner(window);
   RegisterHotKey(window, HotKeyCredits, 0, VK_F1);
   RegisterHotKey(window, HotKeyNewField, 0, VK_F2);
@@ -149,7 +150,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       PostMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
       return 1;
     case ChordRequest:
-      if (wParam == ChordRequestTag) ChordCell(reinterpret_cast<const void*>(lParam));
+      if (wParam == ChordRequestTag) ChordCell(game, static_cast<int32_t>(lParam));
       return 1;
     case WM_DESTROY:
       DestroyMainWindowContents(window);

@@ -40,10 +40,9 @@ void DrawPieces(HWND window, const SpritePiece* pieces, int32_t count) {
 }  // namespace
 
 void UpdateLayout(HWND window) {
-  ClampConfiguredField();
-  gameState.flagsLeft = gameState.mines;
-  if (gameState.fieldRows == gameState.rows && gameState.fieldColumns == gameState.columns &&
-      gameState.fieldMines == gameState.mines) {
+  ResetFlagCounter(game);
+  if (game.state.fieldRows == game.state.rows && game.state.fieldColumns == game.state.columns &&
+      game.state.fieldMines == game.state.mines) {
     return;
   }
   SizeWindow(window);
@@ -56,7 +55,7 @@ void SizeWindow(HWND window) {
     HoldFrame hold;
     next = frameLayout;
   }
-  ComputeWindowSize(skinMetrics, gameState.rows, gameState.columns, next);
+  ComputeWindowSize(skinMetrics, game.state.rows, game.state.columns, next);
   LayoutPoint at;
   if (!next.placed) {
     next.placed = true;
@@ -75,7 +74,7 @@ void SizeWindow(HWND window) {
 
 void BuildLayout(HWND window) {
   HoldFrame hold;
-  ComputeFramePlaces(skinMetrics, gameState.flagsLeft, frameLayout);
+  ComputeFramePlaces(skinMetrics, game.state.flagsLeft, frameLayout);
   if (backBuffer != nullptr) {
     DeleteDC(backBuffer);
     DeleteDC(sheetContext);
@@ -166,7 +165,7 @@ void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t 
 
 void DrawClock(HWND window, HDC target, HDC sheetDc) {
   int32_t columns[5];
-  ClockColumns(gameState.seconds.load(std::memory_order_relaxed), columns);
+  ClockColumns(game.state.seconds.load(std::memory_order_relaxed), columns);
   const int32_t w = static_cast<int32_t>(skinMetrics.digitWidth);
   for (int32_t k = 0; k < 5; ++k) {
     DrawMaskedSprite(window, SkinImages[DigitsSheet], frameLayout.clockLeft + k * w, frameLayout.digitsTop, w,
@@ -176,7 +175,7 @@ void DrawClock(HWND window, HDC target, HDC sheetDc) {
 
 void DrawCounter(HWND window, HDC target, HDC sheetDc) {
   int32_t columns[11];
-  const int32_t count = CounterColumns(gameState.flagsLeft.load(std::memory_order_relaxed), columns);
+  const int32_t count = CounterColumns(game.state.flagsLeft.load(std::memory_order_relaxed), columns);
   const int32_t w = static_cast<int32_t>(skinMetrics.digitWidth);
   int32_t x = frameLayout.counterRight - w;
   for (int32_t i = 0; i < count; ++i, x -= w) {

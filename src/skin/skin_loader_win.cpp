@@ -28,7 +28,7 @@ HANDLE OpenForReading(const std::string& path) {
 
 namespace {
 
-void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(); }
+void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(game); }
 
 // Reads a whole open file into a zero-filled block of the process heap.
 // Gives the code of the failing step, or none.
