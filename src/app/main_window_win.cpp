@@ -5,7 +5,6 @@
 #include <atomic>
 #include <string>
 
-#include "app/app_state.hpp"
 #include "base/ids.h"
 #include "base/fatal_error.hpp"
 #include "credits/credits_win.hpp"
@@ -28,6 +27,10 @@ constexpr DWORD MainWindowStyle = 0x90080840;  // popup, visible, system menu an
 // How long start-up waits for its warm-up chooser to open.
 constexpr DWORD ChooserWaitLimitMs = 5000;
 
+// The shell's own handles. Set on the user-interface thread before the
+// threads that read them start.
+HINSTANCE instanceHandle;
+HWND mainWindow;
 HMENU popupMenu;
 HANDLE animationThread;
 // The logo frame to show: 0 until the animation runs, then 1..logoFrames.
@@ -74,7 +77,7 @@ void HandleCommand(HWND window, WPARAM command) {
     case CommandStop: StopMusic(); return;
     default: break;
   }
-  if (command >= FirstCellId && command <= 9999) UncoverCell(static_cast<int32_t>(LOWORD(command)));
+  if (command >= FirstCellId && command <= 9999) UncoverCell(game, static_cast<int32_t>(LOWORD(command)));
 }
 
 void HandleHotKey(HWND window, WPARAM id) {
@@ -83,7 +86,7 @@ void HandleHotKey(HWND window, WPARAM id) {
   if (id == HotKeyOptions && settings.optionsOpen == 0) OpenOptionsDialog(window);
 }
 
-void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(); }
+void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(game); }
 
 HMENU BuildPopupMenu() {
   HMENU menu = CreatePopupMenu();
@@ -104,6 +107,7 @@ HMENU BuildPopupMenu() {
 // clock, the logo and the menu start.
 void StartGame(HWND window) {
   mainWindow = window;
+  InstallWin32GamePlatform(window);
   SetFatalErrorOwner(window);
   SetSettingsOwner(window);
   RegisterHotKey(window, HotKeyCredits, 0, VK_F1);
@@ -117,7 +121,7 @@ void StartGame(HWND window) {
   LoadSkin(window);
   UpdateLayout(window);
   SetTimer(window, ClockTimerId, 1000, ClockTimerProc);
-  if (skinMetrics.logoAnimated == 1) StartLogoAnimation();
+  if (skin.skinMetrics.logoAnimated == 1) StartLogoAnimation();
   popupMenu = BuildPopupMenu();
   NewField(window);
   CreateThread(nullptr, 0, RepaintLoop, nullptr, 0, nullptr);
@@ -125,8 +129,8 @@ void StartGame(HWND window) {
 
 void EndGame(HWND window) {
   ReleasePlugins();
-  DeleteObject(BackgroundBrush);
-  DeleteObject(FieldBrush);
+  DeleteObject(skin.BackgroundBrush);
+  DeleteObject(skin.FieldBrush);
   KillTimer(window, ClockTimerId);
   TerminateThread(animationThread, 0);
   DestroyMenu(popupMenu);
@@ -136,6 +140,7 @@ void EndGame(HWND window) {
 }  // namespace
 
 int RunGame(HINSTANCE instance) {
+  instanceHandle = instance;
   WarmUpChooser();
 
   WNDCLASSEXA windowClass{};
@@ -178,7 +183,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       PostMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
       return 1;
     case ChordRequest:
-      if (wParam == ChordRequestTag) ChordCell(reinterpret_cast<const void*>(lParam));
+      if (wParam == ChordRequestTag) ChordCell(game, static_cast<int32_t>(lParam));
       return 1;
     case WM_DESTROY:
       EndGame(window);
@@ -203,8 +208,8 @@ void StartLogoAnimation() {
 
 DWORD WINAPI LogoAnimationLoop(LPVOID) {
   // A skin that asks for animation with no frames keeps showing frame 1.
-  const int32_t frames = skinMetrics.logoFrames >= 1 && skinMetrics.logoFrames <= 0x7FFFFFFF
-                             ? static_cast<int32_t>(skinMetrics.logoFrames)
+  const int32_t frames = skin.skinMetrics.logoFrames >= 1 && skin.skinMetrics.logoFrames <= 0x7FFFFFFF
+                             ? static_cast<int32_t>(skin.skinMetrics.logoFrames)
                              : 1;
   for (;;) {
     logoFrame = 1;

@@ -165,7 +165,8 @@ DWORD WINAPI RunCreditsThread(LPVOID) {
 
   RECT game{};
   GetWindowRect(host.gameWindow, &game);
-  const ScenePlace place = CreditsWindowPlace(game.left, game.top, frameLayout.windowWidth, frameLayout.windowHeight);
+  const ScenePlace place =
+      CreditsWindowPlace(game.left, game.top, skin.frameLayout.windowWidth, skin.frameLayout.windowHeight);
   HWND window = CreateWindowExA(0, CreditsClass, nullptr, WS_POPUPWINDOW | WS_VISIBLE, place.left, place.top,
                                 SceneWidth, SceneHeight, host.gameWindow, nullptr, host.instance, nullptr);
   if (window == nullptr) {
@@ -201,7 +202,7 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       CloseScene(creditsScene, window);
       return 1;
     case WM_CTLCOLORDLG:
-      return reinterpret_cast<LRESULT>(BackgroundBrush);
+      return reinterpret_cast<LRESULT>(skin.BackgroundBrush);
     default:
       return DefDlgProcA(window, message, wParam, lParam);
   }

@@ -4,7 +4,6 @@
 #include <iterator>
 #include <vector>
 
-#include "app/app_state.hpp"
 #include "base/fatal_error.hpp"
 #include "base/ids.h"
 #include "game/field.hpp"
@@ -31,17 +30,11 @@ void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, 
              0, 0);
 }
 
-void ToggleFlag(Cell* cell) {
-  cell->pressed = 1;
-  if (cell->flagged == 0) {
-    if (gameState.flagsLeft > 0 && gameState.phase != Over) {
-      cell->flagged = 1;
-      gameState.flagsLeft -= 1;
-    }
-  } else if (gameState.phase != Over) {
-    cell->flagged = 0;
-    gameState.flagsLeft += 1;
-  }
+// The main window chords the cell when the queue reaches the request.
+void PostChordRequest(Cell* cell) {
+  if (!RequestChord(game, *cell)) return;
+  HWND window = static_cast<HWND>(cell->window);
+  PostMessageA(GetParent(window), ChordRequest, ChordRequestTag, static_cast<LPARAM>(cell->id));
 }
 
 void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
@@ -51,20 +44,20 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
                            : cell->pressed ? EmptyLook
                            : cell->flagged ? FlagLook
                                            : HoverLook;
-      DrawCellLook(cell, SkinImages[CellsSheet], look, 1);
+      DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1);
       break;
     }
     case WM_MOUSELEAVE: {
       if (uint8_t* queued = RedrawQueuedFlag(cell)) *queued = 0;
       cell->pressed = 0;
       const int32_t look = cell->uncovered ? cell->spriteColumn : cell->flagged ? FlagLook : CoveredLook;
-      DrawCellLook(cell, SkinImages[CellsSheet], look, 1);
+      DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1);
       break;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (cell->uncovered == 1) {
-        if (flags == (MK_LBUTTON | MK_RBUTTON)) RequestChord(cell);
+        if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(cell);
       } else if (cell->flagged == 0) {
         cell->pressed = 1;
       }
@@ -72,24 +65,24 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
       if (cell->uncovered == 1) {
-        if (flags == (MK_LBUTTON | MK_RBUTTON)) RequestChord(cell);
+        if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(cell);
       } else {
-        ToggleFlag(cell);
+        ToggleFlag(game, *cell);
       }
       break;
     case WM_LBUTTONUP:
-      if (flags == MK_RBUTTON) ReleaseChord(cell);
+      if (flags == MK_RBUTTON) ReleaseChord(game, *cell);
       else cell->pressed = 0;
       break;
     case WM_RBUTTONUP:
-      if (flags == MK_LBUTTON) ReleaseChord(cell);
+      if (flags == MK_LBUTTON) ReleaseChord(game, *cell);
       else cell->pressed = 0;
       break;
     case WM_MBUTTONDOWN:
-      if (cell->uncovered == 1) RequestChord(cell);
+      if (cell->uncovered == 1) PostChordRequest(cell);
       break;
     case WM_MBUTTONUP:
-      ReleaseChord(cell);
+      ReleaseChord(game, *cell);
       break;
     default:
       RefreshCell(cell);
@@ -106,9 +99,9 @@ void DrawControlLook(const Cell* cell, int32_t row, HDC target = nullptr) {
   const int32_t column = cell->spriteColumn;
   const bool tracked = column >= 1 && column <= 4;
   if (target == nullptr && tracked && shownControlRow[column] == row) return;
-  DrawSprite(static_cast<HWND>(cell->window), SkinImages[ButtonsSheet], 0, 0,
-             static_cast<int32_t>(skinMetrics.buttonWidth), static_cast<int32_t>(skinMetrics.buttonHeight), column,
-             row, target, nullptr, 0, 0);
+  DrawSprite(static_cast<HWND>(cell->window), skin.SkinImages[ButtonsSheet], 0, 0,
+             static_cast<int32_t>(skin.skinMetrics.buttonWidth), static_cast<int32_t>(skin.skinMetrics.buttonHeight),
+             column, row, target, nullptr, 0, 0);
   if (tracked) shownControlRow[column] = row;
 }
 
@@ -160,15 +153,20 @@ void PaintCurrentLook(const Cell* cell, HDC target) {
                        : cell->flagged            ? FlagLook
                        : over                     ? HoverLook
                                                   : CoveredLook;
-  DrawCellLook(cell, SkinImages[CellsSheet], look, 1, target);
+  DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1, target);
 }
 
-void DestroyButtonWindow(Cell* cell) {
-  HWND window = static_cast<HWND>(cell->window);
-  if (cell->kind == ControlButton && !KillTimer(window, HoverTimerId)) {
-    FatalError(FatalCode::HoverTimerNotStopped);
+// Where a control button stands: close, minimize and menu from the right
+// edge, the new-game button where the skin puts it.
+int32_t ControlLeft(int32_t id) {
+  const int32_t w = skin.frameLayout.windowWidth;
+  const int32_t bw = static_cast<int32_t>(skin.skinMetrics.buttonWidth);
+  switch (id) {
+    case CloseButtonId: return w - bw;
+    case MinimizeButtonId: return w - 2 * bw;
+    case MenuButtonId: return w - 3 * bw;
+    default: return NewGameLeft(skin.skinMetrics, skin.frameLayout);
   }
-  DestroyWindow(window);
 }
 
 }  // namespace
@@ -183,72 +181,54 @@ void FillTrackRequest() {
 void NewField(HWND main) {
   UpdateLayout(main);
   TrackRequest.hwndTrack = nullptr;
-  if (cellTable.slots != nullptr) DestroyField();
-  ResetFieldState();
-  OpenFieldStorage();
-  redrawQueued.assign(static_cast<size_t>(gameState.fieldRows * gameState.fieldColumns), 0);
+  ReleaseField(game);
+  // The corrected configured size is the new field's.
+  ClampConfiguredField(game);
+  redrawQueued.assign(static_cast<size_t>(game.state.rows * game.state.columns), 0);
   std::fill(std::begin(shownControlRow), std::end(shownControlRow), 0);
-
-  int32_t id = FirstCellId;
-  int32_t y = frameLayout.fieldTop;
-  for (int32_t row = 0; row < gameState.fieldRows; ++row) {
-    int32_t x = frameLayout.fieldLeft;
-    for (int32_t column = 0; column < gameState.fieldColumns; ++column) {
-      Cell* cell = AddButton(main, x, y, id, FieldCell);
-      cell->row = row;
-      cell->column = column;
-      x += static_cast<int32_t>(skinMetrics.cellWidth);
-      ++id;
-    }
-    y += static_cast<int32_t>(skinMetrics.cellHeight);
-  }
-  gameState.coveredCells = gameState.fieldRows * gameState.fieldColumns;
-
-  const int32_t w = frameLayout.windowWidth;
-  const int32_t bw = static_cast<int32_t>(skinMetrics.buttonWidth);
-  struct ControlPlace {
-    int32_t id, column, left;
-  };
-  const ControlPlace controls[4] = {
-      {CloseButtonId, 3, w - bw},
-      {MinimizeButtonId, 2, w - 2 * bw},
-      {MenuButtonId, 1, w - 3 * bw},
-      {NewGameButtonId, 4, NewGameLeft(skinMetrics, frameLayout)},
-  };
-  for (const ControlPlace& control : controls) {
-    AddButton(main, control.left, 0, control.id, ControlButton)->spriteColumn = control.column;
-  }
+  StartField(game);
 }
 
-Cell* AddButton(HWND main, int32_t x, int32_t y, int32_t id, CellKind kind) {
-  Cell* cell = NewCellRecord();
-  cell->id = id;
-  cell->left = x;
-  cell->top = y;
-  cell->width = static_cast<int32_t>(kind == FieldCell ? skinMetrics.cellWidth : skinMetrics.buttonWidth);
-  cell->height = static_cast<int32_t>(kind == FieldCell ? skinMetrics.cellHeight : skinMetrics.buttonHeight);
-  HWND window = CreateWindowExA(0, "Button", nullptr, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, x, y, cell->width,
-                                cell->height, main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                instanceHandle, nullptr);
+HWND AddButton(HWND main, Cell* cell) {
+  if (cell->kind == FieldCell) {
+    cell->left = skin.frameLayout.fieldLeft + cell->column * static_cast<int32_t>(skin.skinMetrics.cellWidth);
+    cell->top = skin.frameLayout.fieldTop + cell->row * static_cast<int32_t>(skin.skinMetrics.cellHeight);
+    cell->width = static_cast<int32_t>(skin.skinMetrics.cellWidth);
+    cell->height = static_cast<int32_t>(skin.skinMetrics.cellHeight);
+  } else {
+    cell->left = ControlLeft(cell->id);
+    cell->top = 0;
+    cell->width = static_cast<int32_t>(skin.skinMetrics.buttonWidth);
+    cell->height = static_cast<int32_t>(skin.skinMetrics.buttonHeight);
+  }
+  const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(main, GWLP_HINSTANCE));
+  HWND window = CreateWindowExA(0, "Button", nullptr, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, cell->left, cell->top,
+                                cell->width, cell->height, main,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(cell->id)), instance, nullptr);
   if (window == nullptr) FatalError(FatalCode::ButtonNotCreated);
-  cell->window = window;
-  cell->kind = kind;
-  if (kind == ControlButton && SetTimer(window, HoverTimerId, TrackRequest.dwHoverTime, HoverPoll) == 0) {
+  if (cell->kind == ControlButton && SetTimer(window, HoverTimerId, TrackRequest.dwHoverTime, HoverPoll) == 0) {
     FatalError(FatalCode::ButtonNotCreated);
   }
   const LONG_PTR classProc =
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CellButtonProc));
   if (classProc == 0) FatalError(FatalCode::UnknownButtonWindow);
   buttonClassProc = reinterpret_cast<WNDPROC>(classProc);
-  CommitCellRecord();
-  return cell;
+  return window;
 }
 
-void DestroyField() { CloseFieldStorage(DestroyButtonWindow); }
+void DestroyButtonWindow(Cell* cell) {
+  HWND window = static_cast<HWND>(cell->window);
+  if (cell->kind == ControlButton && !KillTimer(window, HoverTimerId)) {
+    FatalError(FatalCode::HoverTimerNotStopped);
+  }
+  DestroyWindow(window);
+}
 
 LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  Cell* cell = FindCellByWindow(window);
-  if (cell == nullptr) FatalError(FatalCode::UnknownButtonWindow);
+  // A button's control identifier is its record's identifier. The record
+  // must also be this window's: a forged identifier reaches no other record.
+  Cell* cell = FindCellById(game, GetDlgCtrlID(window));
+  if (cell == nullptr || cell->window != window) FatalError(FatalCode::UnknownButtonWindow);
   // A repaint the system asks for (an exposed window, or the button class
   // marking itself for repaint after a state change) shows the button's
   // current look. The class's own painting knows nothing of the skin and
@@ -308,14 +288,4 @@ void RefreshCell(Cell* cell) {
     TrackMouseEvent(&TrackRequest);
   }
   refreshing = false;
-}
-
-void RequestChord(Cell* cell) {
-  if (gameState.phase == Over) return;
-  cell->pressed = 1;
-  PostMessageA(mainWindow, ChordRequest, ChordRequestTag, reinterpret_cast<LPARAM>(cell));
-}
-
-void ReleaseChord(Cell* cell) {
-  if (gameState.phase != Over) cell->pressed = 0;
 }

@@ -9,11 +9,13 @@
 // Fills the mouse-tracking request the cells share (hover and leave, 10 ms).
 void FillTrackRequest();
 
+// Lays the frame out for the configured field and replaces the game's field
+// with a new one, its buttons children of the main window.
 void NewField(HWND mainWindow);
-Cell* AddButton(HWND mainWindow, int32_t x, int32_t y, int32_t id, CellKind kind);
-void DestroyField();
+// The button of a new record (see GamePlatform::createCellWindow), its
+// control identifier the record's identifier.
+HWND AddButton(HWND mainWindow, Cell* cell);
+void DestroyButtonWindow(Cell* cell);
 LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void CALLBACK HoverPoll(HWND window, UINT message, UINT_PTR timer, DWORD time);
 void RefreshCell(Cell* cell);
-void RequestChord(Cell* cell);
-void ReleaseChord(Cell* cell);

@@ -6,45 +6,22 @@
 #include "game/game_platform.hpp"
 #include "game/random.hpp"
 
-GameState gameState;
-CellTable cellTable;
-MineMap mineMap;
-uint32_t fieldGeneration = 0;
+Game game;
 
 namespace {
 
-void* fieldHeap = nullptr;
+int32_t FieldCellCount(const Game& game) { return game.state.fieldRows * game.state.fieldColumns; }
 
-int32_t FieldCellCount() { return gameState.fieldRows * gameState.fieldColumns; }
-
-int32_t MapPositionOf(const Cell* cell) {
-  return (cell->row + 1) * mineMap.mapStride + cell->column + 1;
+int32_t MapPositionOf(const Game& game, const Cell* cell) {
+  return (cell->row + 1) * game.mineMap.mapStride + cell->column + 1;
 }
 
-void BuildMap() {
-  if (mineMap.bytes != nullptr) gamePlatform.freeBlock(fieldHeap, mineMap.bytes);
-  mineMap.mapRows = gameState.fieldRows + 2;
-  mineMap.mapStride = gameState.fieldColumns + 2;
-  const int32_t rows = mineMap.mapRows;
-  const int32_t stride = mineMap.mapStride;
-  mineMap.bytes = static_cast<uint8_t*>(
-      gamePlatform.allocateZeroed(fieldHeap, static_cast<size_t>(rows) * static_cast<size_t>(stride)));
-  uint8_t* map = mineMap.bytes;
-  for (int32_t c = 0; c < stride; ++c) {
-    map[c] = BorderByte;
-    map[(rows - 1) * stride + c] = BorderByte;
-  }
-  for (int32_t r = 0; r < rows; ++r) {
-    map[r * stride] = BorderByte;
-    map[r * stride + stride - 1] = BorderByte;
-  }
-}
-
-void PlaceMines(int32_t protectedPosition) {
+void PlaceMines(Game& game, int32_t protectedPosition) {
+  MineMap& mineMap = game.mineMap;
   const uint32_t rows = static_cast<uint32_t>(mineMap.mapRows);
   const uint32_t stride = static_cast<uint32_t>(mineMap.mapStride);
   int32_t placed = 0;
-  while (placed < gameState.fieldMines) {
+  while (placed < game.state.fieldMines) {
     uint32_t r;
     do r = NextRandom(rows);
     while (r == 0);
@@ -59,24 +36,54 @@ void PlaceMines(int32_t protectedPosition) {
   }
 }
 
-void CountNeighbours() {
-  const int32_t stride = mineMap.mapStride;
-  uint8_t* map = mineMap.bytes;
-  for (int32_t r = 1; r < mineMap.mapRows - 1; ++r) {
-    for (int32_t c = 1; c < stride - 1; ++c) {
-      uint8_t* byte = &map[r * stride + c];
-      if (*byte != 0) continue;
-      const uint8_t* above = byte - stride;
-      const uint8_t* below = byte + stride;
-      const uint8_t around[8] = {above[-1], above[0], above[1], byte[-1], byte[1], below[-1], below[0], below[1]};
-      *byte = static_cast<uint8_t>(std::count(around, around + 8, MineByte));
-    }
-  }
+// Brings GameState to a new, empty field of the configured size.
+void ResetFieldState(Game& game) {
+  GameState& state = game.state;
+  state.phase = Ready;
+  state.seconds = 0;
+  game.cellTable.controlCount = 0;
+  state.minesPlaced = 0;
+  ClampConfiguredField(game);
+  state.fieldRows = state.rows;
+  state.fieldColumns = state.columns;
+  state.fieldMines = state.mines;
+  ++game.fieldGeneration;
+}
+
+// Opens the new field's heap and its table of fieldRows x fieldColumns + 4 slots.
+void OpenFieldStorage(Game& game) {
+  CellTable& cellTable = game.cellTable;
+  game.fieldHeap = gamePlatform.createHeap();
+  if (game.fieldHeap == nullptr) FatalError(FatalCode::FieldStorageUnavailable);
+  const int32_t capacity = FieldCellCount(game) + 4;
+  cellTable.slots = static_cast<Cell**>(
+      gamePlatform.allocateZeroed(game.fieldHeap, sizeof(Cell*) * static_cast<size_t>(capacity)));
+  if (cellTable.slots == nullptr) FatalError(FatalCode::FieldStorageUnavailable);
+  cellTable.capacity = capacity;
+  cellTable.count = 0;
+  cellTable.controlCount = 4;
+}
+
+// A record in the next free slot. The slot counts only once the record has
+// its window: a lookup never finds a record without one.
+Cell* AddCell(Game& game, int32_t id, CellKind kind, int32_t row, int32_t column, int32_t spriteColumn) {
+  CellTable& cellTable = game.cellTable;
+  Cell* cell = static_cast<Cell*>(gamePlatform.allocateZeroed(game.fieldHeap, sizeof(Cell)));
+  cellTable.slots[cellTable.count] = cell;
+  cell->id = id;
+  cell->kind = kind;
+  cell->row = row;
+  cell->column = column;
+  cell->spriteColumn = spriteColumn;
+  cell->window = gamePlatform.createCellWindow(cell);
+  ++cellTable.count;
+  return cell;
 }
 
 }  // namespace
 
-Cell* FindCellById(int32_t id) {
+Cell* FindCellById(const Game& game, int32_t id) {
+  const CellTable& cellTable = game.cellTable;
   if (id >= FirstCellId) {
     // Identifiers come from window messages: one past the table is none.
     const int32_t slot = id - FirstCellId;
@@ -88,79 +95,91 @@ Cell* FindCellById(int32_t id) {
   return nullptr;
 }
 
-Cell* FindCellByWindow(WindowHandle window) {
-  for (int32_t i = cellTable.count - 1; i >= 0; --i) {
-    if (cellTable.slots[i]->window == window) return cellTable.slots[i];
+uint8_t MapByteOf(const Game& game, const Cell* cell) { return game.mineMap.bytes[MapPositionOf(game, cell)]; }
+
+void BuildMap(Game& game) {
+  MineMap& mineMap = game.mineMap;
+  if (mineMap.bytes != nullptr) gamePlatform.freeBlock(game.fieldHeap, mineMap.bytes);
+  mineMap.mapRows = game.state.fieldRows + 2;
+  mineMap.mapStride = game.state.fieldColumns + 2;
+  const int32_t rows = mineMap.mapRows;
+  const int32_t stride = mineMap.mapStride;
+  mineMap.bytes = static_cast<uint8_t*>(
+      gamePlatform.allocateZeroed(game.fieldHeap, static_cast<size_t>(rows) * static_cast<size_t>(stride)));
+  uint8_t* map = mineMap.bytes;
+  for (int32_t c = 0; c < stride; ++c) {
+    map[c] = BorderByte;
+    map[(rows - 1) * stride + c] = BorderByte;
   }
-  return nullptr;
-}
-
-Cell* FindCellByAddress(const void* address) {
-  for (int32_t i = cellTable.count - 1; i >= 0; --i) {
-    if (cellTable.slots[i] == address) return cellTable.slots[i];
+  for (int32_t r = 0; r < rows; ++r) {
+    map[r * stride] = BorderByte;
+    map[r * stride + stride - 1] = BorderByte;
   }
-  return nullptr;
 }
 
-uint8_t MapByteOf(const Cell* cell) { return mineMap.bytes[MapPositionOf(cell)]; }
-
-void LayMines(const Cell* first) {
-  BuildMap();
-  PlaceMines(MapPositionOf(first));
-  CountNeighbours();
+void CountNeighbours(Game& game) {
+  const int32_t stride = game.mineMap.mapStride;
+  uint8_t* map = game.mineMap.bytes;
+  for (int32_t r = 1; r < game.mineMap.mapRows - 1; ++r) {
+    for (int32_t c = 1; c < stride - 1; ++c) {
+      uint8_t* byte = &map[r * stride + c];
+      if (*byte != 0) continue;
+      const uint8_t* above = byte - stride;
+      const uint8_t* below = byte + stride;
+      const uint8_t around[8] = {above[-1], above[0], above[1], byte[-1], byte[1], below[-1], below[0], below[1]};
+      *byte = static_cast<uint8_t>(std::count(around, around + 8, MineByte));
+    }
+  }
 }
 
-void ClampConfiguredField() {
+void LayMines(Game& game, const Cell* first) {
+  BuildMap(game);
+  PlaceMines(game, MapPositionOf(game, first));
+  CountNeighbours(game);
+}
+
+void ClampConfiguredField(Game& game) {
   // The configured values come from the registry, where anything may stand.
-  gameState.rows = std::clamp(gameState.rows, 1, MaxFieldSide);
-  gameState.columns = std::clamp(gameState.columns, 1, MaxFieldSide);
-  gameState.mines = std::clamp(gameState.mines, 0, gameState.rows * gameState.columns - 1);
+  GameState& state = game.state;
+  state.rows = std::clamp(state.rows, 1, MaxFieldSide);
+  state.columns = std::clamp(state.columns, 1, MaxFieldSide);
+  state.mines = std::clamp(state.mines, 0, state.rows * state.columns - 1);
 }
 
-void ResetFieldState() {
-  gameState.phase = Ready;
-  gameState.seconds = 0;
-  cellTable.controlCount = 0;
-  gameState.minesPlaced = 0;
-  ClampConfiguredField();
-  gameState.fieldRows = gameState.rows;
-  gameState.fieldColumns = gameState.columns;
-  gameState.fieldMines = gameState.mines;
-  ++fieldGeneration;
+void ResetFlagCounter(Game& game) {
+  ClampConfiguredField(game);
+  game.state.flagsLeft = game.state.mines;
 }
 
-void OpenFieldStorage() {
-  fieldHeap = gamePlatform.createHeap();
-  if (fieldHeap == nullptr) FatalError(FatalCode::FieldStorageUnavailable);
-  const int32_t capacity = FieldCellCount() + 4;
-  cellTable.slots = static_cast<Cell**>(
-      gamePlatform.allocateZeroed(fieldHeap, sizeof(Cell*) * static_cast<size_t>(capacity)));
-  if (cellTable.slots == nullptr) FatalError(FatalCode::FieldStorageUnavailable);
-  cellTable.capacity = capacity;
-  cellTable.count = 0;
-  cellTable.controlCount = 4;
-}
-
-Cell* NewCellRecord() {
-  Cell* cell = static_cast<Cell*>(gamePlatform.allocateZeroed(fieldHeap, sizeof(Cell)));
-  cellTable.slots[cellTable.count] = cell;
-  return cell;
-}
-
-void CommitCellRecord() { ++cellTable.count; }
-
-void CloseFieldStorage(void (*beforeRelease)(Cell* cell)) {
-  if (fieldHeap == nullptr) return;
-  for (int32_t i = 0; i < cellTable.count; ++i) {
-    if (beforeRelease != nullptr) beforeRelease(cellTable.slots[i]);
-    gamePlatform.freeBlock(fieldHeap, cellTable.slots[i]);
+void StartField(Game& game) {
+  ReleaseField(game);
+  ResetFieldState(game);
+  OpenFieldStorage(game);
+  const GameState& state = game.state;
+  for (int32_t row = 0; row < state.fieldRows; ++row) {
+    for (int32_t column = 0; column < state.fieldColumns; ++column) {
+      AddCell(game, FirstCellId + row * state.fieldColumns + column, FieldCell, row, column, 0);
+    }
   }
-  gamePlatform.freeBlock(fieldHeap, cellTable.slots);
-  if (mineMap.bytes != nullptr) gamePlatform.freeBlock(fieldHeap, mineMap.bytes);
-  gamePlatform.destroyHeap(fieldHeap);
-  fieldHeap = nullptr;
+  game.state.coveredCells = FieldCellCount(game);
+  // The control buttons with the sheet column each shows.
+  const int32_t controls[4][2] = {{CloseButtonId, 3}, {MinimizeButtonId, 2}, {MenuButtonId, 1}, {NewGameButtonId, 4}};
+  for (const auto& control : controls) AddCell(game, control[0], ControlButton, 0, 0, control[1]);
+}
+
+void ReleaseField(Game& game) {
+  if (game.fieldHeap == nullptr) return;
+  CellTable& cellTable = game.cellTable;
+  for (int32_t i = 0; i < cellTable.count; ++i) {
+    gamePlatform.destroyCellWindow(cellTable.slots[i]);
+    gamePlatform.freeBlock(game.fieldHeap, cellTable.slots[i]);
+  }
+  gamePlatform.freeBlock(game.fieldHeap, cellTable.slots);
+  if (game.mineMap.bytes != nullptr) gamePlatform.freeBlock(game.fieldHeap, game.mineMap.bytes);
+  gamePlatform.destroyHeap(game.fieldHeap);
+  game.fieldHeap = nullptr;
   cellTable.slots = nullptr;
   cellTable.capacity = 0;
   cellTable.count = 0;
-  mineMap.bytes = nullptr;
+  game.mineMap.bytes = nullptr;
 }

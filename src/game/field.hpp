@@ -5,38 +5,36 @@
 
 #include "game/game_state.hpp"
 
-Cell* FindCellById(int32_t id);
-Cell* FindCellByWindow(WindowHandle window);
-// The record at the given address if it belongs to the current field, else
-// none. Record addresses that arrive in messages are checked with this before
-// they are used: the field may have been rebuilt since the message was sent.
-Cell* FindCellByAddress(const void* address);
+// The record with the given identifier in the current field, or none. The
+// identifier may come from a window message: anything is answered safely.
+Cell* FindCellById(const Game& game, int32_t id);
 
-uint8_t MapByteOf(const Cell* cell);
+uint8_t MapByteOf(const Game& game, const Cell* cell);
 
 // Builds the map of the current field and lays fieldMines mines, never on the
 // given (first requested) cell, then writes every neighbour count.
-void LayMines(const Cell* first);
+void LayMines(Game& game, const Cell* first);
+
+// A map of the current field with a border ring and nothing inside, and the
+// count of mines around every free inside byte. LayMines is these two with
+// random mines in between; a test lays its own mines there.
+void BuildMap(Game& game);
+void CountNeighbours(Game& game);
 
 // Corrects a configured field outside the limits (it comes from the
 // registry) to the nearest valid one: sides 1..49, mines 0..cells-1.
-void ClampConfiguredField();
+void ClampConfiguredField(Game& game);
 
-// Brings GameState to a new, empty field of the configured size (corrected
-// first): phase Ready, clock and mines-placed reset.
-void ResetFieldState();
+// The counter shows the configured number of mines again (corrected first).
+void ResetFlagCounter(Game& game);
 
-// Opens the new field's heap and its table of fieldRows x fieldColumns + 4 slots.
-void OpenFieldStorage();
-// A zero-filled record in the next free slot; the slot counts once
-// CommitCellRecord says its window exists.
-Cell* NewCellRecord();
-void CommitCellRecord();
-// Releases every filled record (after beforeRelease, which may be none, has
-// seen it: the platform destroys the record's window there), the table, the
-// map and the field heap.
-void CloseFieldStorage(void (*beforeRelease)(Cell* cell));
+// Replaces the field with a new, empty one of the configured size (corrected
+// first): phase Ready, clock and mines-placed reset, every cell covered. The
+// records come in identifier order from FirstCellId, row by row, then the
+// close, minimize, menu and new-game buttons; gamePlatform.createCellWindow
+// gives each its window.
+void StartField(Game& game);
 
-// Counts the field starts; a game that ends while a new field was made
-// (during its end-of-game message) knows its own field is gone.
-extern uint32_t fieldGeneration;
+// Releases every record (gamePlatform.destroyCellWindow sees each one
+// first), the table, the map and the field heap. Nothing to do without a field.
+void ReleaseField(Game& game);

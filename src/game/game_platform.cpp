@@ -48,6 +48,7 @@ void DestroyPortableHeap(void* heap) {
 }
 
 void NoCell(Cell*) {}
+WindowHandle NoWindow(Cell*) { return nullptr; }
 void NoMessage(const char*, const char*, MessageIcon) {}
 void NoHighScore() {}
 
@@ -59,8 +60,17 @@ uint32_t SteadyTickCount() {
 }  // namespace
 
 GamePlatform DefaultGamePlatform() {
-  return GamePlatform{NoCell,          NoCell,           NoMessage,    NoHighScore,        SteadyTickCount,
-                      CreatePortableHeap, AllocatePortable, FreePortable, DestroyPortableHeap};
+  return GamePlatform{.postClick = NoCell,
+                      .refreshCell = NoCell,
+                      .showMessage = NoMessage,
+                      .recordHighScore = NoHighScore,
+                      .createCellWindow = NoWindow,
+                      .destroyCellWindow = NoCell,
+                      .tickCount = SteadyTickCount,
+                      .createHeap = CreatePortableHeap,
+                      .allocateZeroed = AllocatePortable,
+                      .freeBlock = FreePortable,
+                      .destroyHeap = DestroyPortableHeap};
 }
 
 GamePlatform gamePlatform = DefaultGamePlatform();

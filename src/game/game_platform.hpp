@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Cell;
+#include "game/game_state.hpp"
 
 enum MessageIcon : int32_t {
   MessageIconInformation = 0,
@@ -21,8 +21,14 @@ struct GamePlatform {
   // A modal message box owned by the main window. While it is open the
   // platform keeps handling queued messages (clicks, clock ticks).
   void (*showMessage)(const char* text, const char* caption, MessageIcon icon);
-  // A game on the field on screen was just won in gameState.seconds.
+  // A game on the field on screen was just won in GameState::seconds.
   void (*recordHighScore)();
+  // The window of a new record, whose identifier, kind, row, column and
+  // sheet column are set: the platform places it and fills its size. A
+  // failure does not return.
+  WindowHandle (*createCellWindow)(Cell* cell);
+  // Called for each record just before the field releases it.
+  void (*destroyCellWindow)(Cell* cell);
   // Milliseconds since the system started.
   uint32_t (*tickCount)();
 
@@ -35,7 +41,8 @@ struct GamePlatform {
 };
 
 // The table in use. It starts with portable defaults: a heap over the C
-// allocator, and do-nothing hooks for everything that needs a window.
+// allocator, and do-nothing hooks for everything that needs a window (the
+// records of a field get none).
 extern GamePlatform gamePlatform;
 
 // The portable defaults, for tests that replace only a few entries.

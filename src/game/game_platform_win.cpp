@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "app/app_state.hpp"
 #include "game/cell_buttons_win.hpp"
 #include "game/game_platform.hpp"
 #include "game/game_state.hpp"
@@ -10,11 +9,15 @@
 
 namespace {
 
+HWND owner;
+
 void PostButtonClick(Cell* cell) { PostMessageA(static_cast<HWND>(cell->window), BM_CLICK, 0, 0); }
 
 void ShowGameMessage(const char* text, const char* caption, MessageIcon icon) {
-  MessageBoxA(mainWindow, text, caption, icon == MessageIconError ? MB_ICONHAND : MB_ICONINFORMATION);
+  MessageBoxA(owner, text, caption, icon == MessageIconError ? MB_ICONHAND : MB_ICONINFORMATION);
 }
+
+WindowHandle CreateButton(Cell* cell) { return AddButton(owner, cell); }
 
 uint32_t SystemTickCount() { return GetTickCount(); }
 
@@ -38,11 +41,14 @@ void DestroyFieldHeap(void* heap) {
 
 }  // namespace
 
-void InstallWin32GamePlatform() {
+void InstallWin32GamePlatform(HWND mainWindow) {
+  owner = mainWindow;
   gamePlatform.postClick = PostButtonClick;
   gamePlatform.refreshCell = RefreshCell;
   gamePlatform.recordHighScore = RecordHighScore;
   gamePlatform.showMessage = ShowGameMessage;
+  gamePlatform.createCellWindow = CreateButton;
+  gamePlatform.destroyCellWindow = DestroyButtonWindow;
   gamePlatform.tickCount = SystemTickCount;
   gamePlatform.createHeap = CreateFieldHeap;
   gamePlatform.allocateZeroed = AllocateFromField;

@@ -1,7 +1,7 @@
-// The minefield's data: the program-wide GameState, the Cell records of the
-// field and the frame's control buttons, the CellTable that holds them and
-// the MineMap. Plain records; every game rule that works on them lives in
-// field.cpp and uncover.cpp.
+// The minefield's data: the Game record that holds the GameState, the Cell
+// records of the field and the frame's control buttons, the CellTable that
+// holds them, the MineMap and the field heap. Plain records; every game rule
+// that works on them lives in field.cpp and uncover.cpp.
 #pragma once
 
 #include <atomic>
@@ -85,6 +85,17 @@ constexpr int32_t NumberLook(int32_t count) { return count + 4; }
 // Field limits.
 constexpr int32_t MaxFieldSide = 49;
 
-extern GameState gameState;
-extern CellTable cellTable;
-extern MineMap mineMap;
+// Everything one minefield is made of. Core functions take the record they
+// work on; StartField and ReleaseField are its whole life cycle.
+struct Game {
+  GameState state;
+  CellTable cellTable;
+  MineMap mineMap;
+  void* fieldHeap = nullptr;  // holds the table, the records and the map
+  // Counts the field starts; a game that ends while a new field was made
+  // (during its end-of-game message) knows its own field is gone.
+  uint32_t fieldGeneration = 0;
+};
+
+// The program's one game.
+extern Game game;

@@ -10,29 +10,29 @@ namespace {
 // above-left, above-right, below, below-left, below-right, left, right. The
 // order decides the order of posted clicks, so it is part of the rules.
 template <typename Visit>
-void ForEachNeighbour(const Cell* cell, Visit visit) {
-  const int32_t w = gameState.fieldColumns;
+void ForEachNeighbour(const Game& game, const Cell* cell, Visit visit) {
+  const int32_t w = game.state.fieldColumns;
   const int32_t id = cell->id;
   const bool hasLeft = cell->column != 0;
   const bool hasRight = cell->column != w - 1;
   if (cell->row != 0) {
-    visit(FindCellById(id - w));
-    if (hasLeft) visit(FindCellById(id - w - 1));
-    if (hasRight) visit(FindCellById(id - w + 1));
+    visit(FindCellById(game, id - w));
+    if (hasLeft) visit(FindCellById(game, id - w - 1));
+    if (hasRight) visit(FindCellById(game, id - w + 1));
   }
-  if (cell->row != gameState.fieldRows - 1) {
-    visit(FindCellById(id + w));
-    if (hasLeft) visit(FindCellById(id + w - 1));
-    if (hasRight) visit(FindCellById(id + w + 1));
+  if (cell->row != game.state.fieldRows - 1) {
+    visit(FindCellById(game, id + w));
+    if (hasLeft) visit(FindCellById(game, id + w - 1));
+    if (hasRight) visit(FindCellById(game, id + w + 1));
   }
-  if (hasLeft) visit(FindCellById(id - 1));
-  if (hasRight) visit(FindCellById(id + 1));
+  if (hasLeft) visit(FindCellById(game, id - 1));
+  if (hasRight) visit(FindCellById(game, id + 1));
 }
 
 // Field cells fill the first slots of the table, in identifier order.
-int32_t FieldSlotCount() {
-  const int32_t cells = gameState.fieldRows * gameState.fieldColumns;
-  return cells < cellTable.count ? cells : cellTable.count;
+int32_t FieldSlotCount(const Game& game) {
+  const int32_t cells = game.state.fieldRows * game.state.fieldColumns;
+  return cells < game.cellTable.count ? cells : game.cellTable.count;
 }
 
 void UncoverWithLook(Cell* cell, int32_t look) {
@@ -44,10 +44,10 @@ void UncoverWithLook(Cell* cell, int32_t look) {
 // Shows an end-of-game message. The box is modal and the queue keeps running
 // under it: F2 or the new-game button can replace the field meanwhile, and
 // then the ended game has nothing left to mark.
-bool ShowEndMessage(const char* text, const char* caption) {
-  const uint32_t generation = fieldGeneration;
+bool ShowEndMessage(const Game& game, const char* text, const char* caption) {
+  const uint32_t generation = game.fieldGeneration;
   gamePlatform.showMessage(text, caption, MessageIconInformation);
-  return generation == fieldGeneration;
+  return generation == game.fieldGeneration;
 }
 
 }  // namespace
@@ -56,24 +56,25 @@ void PostClick(Cell* cell) {
   if (cell != nullptr && cell->uncovered == 0) gamePlatform.postClick(cell);
 }
 
-void UncoverCell(int32_t id) {
-  Cell* cell = FindCellById(id);
+void UncoverCell(Game& game, int32_t id) {
+  GameState& state = game.state;
+  Cell* cell = FindCellById(game, id);
   if (cell == nullptr) FatalError(FatalCode::UnknownCellId);
   // The first request lays the mines even when it is refused below, so the
   // cell asked for first is always protected.
-  if (gameState.minesPlaced == 0) {
-    gameState.minesPlaced = 1;
-    LayMines(cell);
+  if (state.minesPlaced == 0) {
+    state.minesPlaced = 1;
+    LayMines(game, cell);
   }
   if (cell->uncovered == 1 || cell->flagged == 1 || cell->kind == ControlButton) return;
 
   // The end-of-game message lets queued input run, which may replace the
   // field and free this record: redraw it only if its field still stands.
-  const uint32_t generation = fieldGeneration;
-  const uint8_t b = MapByteOf(cell);
+  const uint32_t generation = game.fieldGeneration;
+  const uint8_t b = MapByteOf(game, cell);
   if (b == MineByte) {
-    LoseGame();
-    if (generation == fieldGeneration) gamePlatform.refreshCell(cell);
+    LoseGame(game);
+    if (generation == game.fieldGeneration) gamePlatform.refreshCell(cell);
     return;
   }
   if (b == BorderByte) FatalError(FatalCode::BorderUncovered);
@@ -83,29 +84,29 @@ void UncoverCell(int32_t id) {
     look = EmptyLook;
     // The flood fill runs through the message queue, one posted click at a
     // time, never by recursion.
-    ForEachNeighbour(cell, PostClick);
+    ForEachNeighbour(game, cell, PostClick);
   } else {
     look = NumberLook(b);
   }
   cell->spriteColumn = look;
   cell->uncovered = 1;
-  gameState.coveredCells -= 1;
-  if (gameState.phase != Running) gameState.phase = Running;
-  if (gameState.coveredCells == gameState.fieldMines) WinGame();
-  if (generation == fieldGeneration) gamePlatform.refreshCell(cell);
+  state.coveredCells -= 1;
+  if (state.phase != Running) state.phase = Running;
+  if (state.coveredCells == state.fieldMines) WinGame(game);
+  if (generation == game.fieldGeneration) gamePlatform.refreshCell(cell);
 }
 
-void ChordCell(const void* record) {
-  Cell* cell = FindCellByAddress(record);
-  if (cell == nullptr) return;
-  if (cell->uncovered != 1 || cell->flagged != 0 || cell->kind != FieldCell) return;
-  const uint8_t n = MapByteOf(cell);
+void ChordCell(Game& game, int32_t id) {
+  const Cell* cell = FindCellById(game, id);
+  if (cell == nullptr || cell->kind != FieldCell) return;
+  if (cell->uncovered != 1 || cell->flagged != 0) return;
+  const uint8_t n = MapByteOf(game, cell);
   if (n == 0) return;
 
   Cell* noted[8];
   int32_t notedCount = 0;
   int32_t flags = 0;
-  ForEachNeighbour(cell, [&](Cell* neighbour) {
+  ForEachNeighbour(game, cell, [&](Cell* neighbour) {
     noted[notedCount++] = neighbour;
     if (neighbour != nullptr && neighbour->flagged == 1) ++flags;
   });
@@ -113,27 +114,27 @@ void ChordCell(const void* record) {
   for (int32_t i = 0; i < notedCount; ++i) PostClick(noted[i]);
 }
 
-void WinGame() {
-  gameState.phase = Over;
-  if (!ShowEndMessage("You are the Winner!", "Congratulations!")) return;
+void WinGame(Game& game) {
+  game.state.phase = Over;
+  if (!ShowEndMessage(game, "You are the Winner!", "Congratulations!")) return;
   // When a game is won, the covered cells are exactly the mines.
-  for (int32_t i = FieldSlotCount() - 1; i >= 0; --i) {
-    Cell* cell = cellTable.slots[i];
+  for (int32_t i = FieldSlotCount(game) - 1; i >= 0; --i) {
+    Cell* cell = game.cellTable.slots[i];
     if (cell->uncovered == 0) UncoverWithLook(cell, FlagLook);
   }
-  gameState.phase = Over;
-  gameState.flagsLeft = 0;
+  game.state.phase = Over;
+  game.state.flagsLeft = 0;
   gamePlatform.recordHighScore();
 }
 
-void LoseGame() {
-  gameState.phase = Over;
-  if (!ShowEndMessage("Loser!", "BOOM")) return;
-  int32_t flagsLeft = gameState.fieldMines;
-  for (int32_t i = FieldSlotCount() - 1; i >= 0; --i) {
-    Cell* cell = cellTable.slots[i];
+void LoseGame(Game& game) {
+  game.state.phase = Over;
+  if (!ShowEndMessage(game, "Loser!", "BOOM")) return;
+  int32_t flagsLeft = game.state.fieldMines;
+  for (int32_t i = FieldSlotCount(game) - 1; i >= 0; --i) {
+    Cell* cell = game.cellTable.slots[i];
     if (cell->uncovered != 0) continue;
-    const uint8_t b = MapByteOf(cell);
+    const uint8_t b = MapByteOf(game, cell);
     int32_t look;
     if (b == MineByte && cell->flagged == 1) {
       look = FlagLook;
@@ -147,14 +148,38 @@ void LoseGame() {
     }
     UncoverWithLook(cell, look);
   }
-  gameState.flagsLeft = flagsLeft;
-  gameState.phase = Over;
+  game.state.flagsLeft = flagsLeft;
+  game.state.phase = Over;
 }
 
-void ClockTick() {
-  if (gameState.phase == Running) {
-    gameState.seconds += 1;
-  } else if (gameState.phase == Ready) {
-    gameState.seconds = 0;
+void ClockTick(Game& game) {
+  if (game.state.phase == Running) {
+    game.state.seconds += 1;
+  } else if (game.state.phase == Ready) {
+    game.state.seconds = 0;
   }
+}
+
+void ToggleFlag(Game& game, Cell& cell) {
+  GameState& state = game.state;
+  cell.pressed = 1;
+  if (cell.flagged == 0) {
+    if (state.flagsLeft > 0 && state.phase != Over) {
+      cell.flagged = 1;
+      state.flagsLeft -= 1;
+    }
+  } else if (state.phase != Over) {
+    cell.flagged = 0;
+    state.flagsLeft += 1;
+  }
+}
+
+bool RequestChord(Game& game, Cell& cell) {
+  if (game.state.phase == Over) return false;
+  cell.pressed = 1;
+  return true;
+}
+
+void ReleaseChord(Game& game, Cell& cell) {
+  if (game.state.phase != Over) cell.pressed = 0;
 }

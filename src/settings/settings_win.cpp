@@ -77,9 +77,9 @@ void LoadSettings() {
     settings.fieldPreset = BeginnerPreset;
     WriteBytes(key, "Field", &settings.fieldPreset, sizeof settings.fieldPreset);
   }
-  LoadNumber(key, "Width", 9, gameState.columns);
-  LoadNumber(key, "Height", 9, gameState.rows);
-  LoadNumber(key, "Mines", 10, gameState.mines);
+  LoadNumber(key, "Width", 9, game.state.columns);
+  LoadNumber(key, "Height", 9, game.state.rows);
+  LoadNumber(key, "Mines", 10, game.state.mines);
   char folder[SkinFolderSize];
   if (ReadText(key, "Skin", folder, sizeof folder)) std::memcpy(settings.SkinFolder, folder, sizeof folder);
   RegCloseKey(key);
@@ -193,9 +193,9 @@ void OpenOptionsDialog(HWND owner) {
 
 void FillOptionsDialog(HWND dialog) {
   if (IsWindowEnabled(GetDlgItem(dialog, WidthBox))) EnableSizeBoxes(dialog, FALSE);
-  SetDlgItemInt(dialog, WidthBox, static_cast<UINT>(gameState.columns), FALSE);
-  SetDlgItemInt(dialog, HeightBox, static_cast<UINT>(gameState.rows), FALSE);
-  SetDlgItemInt(dialog, MinesBox, static_cast<UINT>(gameState.mines), FALSE);
+  SetDlgItemInt(dialog, WidthBox, static_cast<UINT>(game.state.columns), FALSE);
+  SetDlgItemInt(dialog, HeightBox, static_cast<UINT>(game.state.rows), FALSE);
+  SetDlgItemInt(dialog, MinesBox, static_cast<UINT>(game.state.mines), FALSE);
   // The click comes back here through its notification; the inner call must
   // not click again.
   if (fillingOptions) return;
@@ -211,13 +211,13 @@ void SaveSettings(HWND dialog) {
       ClampDialogField(BoxNumber(dialog, WidthBox), BoxNumber(dialog, HeightBox), BoxNumber(dialog, MinesBox));
   if (saved.widthChanged) SetDlgItemInt(dialog, WidthBox, saved.widthShown, FALSE);
   if (saved.heightChanged) SetDlgItemInt(dialog, HeightBox, saved.heightShown, FALSE);
-  gameState.columns = saved.field.columns;
-  gameState.rows = saved.field.rows;
-  gameState.mines = saved.field.mines;
+  game.state.columns = saved.field.columns;
+  game.state.rows = saved.field.rows;
+  game.state.mines = saved.field.mines;
   WriteBoxText(key, "Width", dialog, WidthBox);
   WriteBoxText(key, "Height", dialog, HeightBox);
   char mines[FormatDecimalSize];
-  FormatDecimal(gameState.mines, mines);
+  FormatDecimal(game.state.mines, mines);
   WriteText(key, "Mines", mines);
   WriteText(key, "Skin", settings.SkinFolder);
   RegCloseKey(key);
@@ -233,9 +233,9 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_COMMAND: {
       FieldChoice preset;
       if (wParam >= BeginnerPreset && wParam <= ExtraPreset && PresetField(static_cast<int32_t>(wParam), preset)) {
-        gameState.columns = preset.columns;
-        gameState.rows = preset.rows;
-        gameState.mines = preset.mines;
+        game.state.columns = preset.columns;
+        game.state.rows = preset.rows;
+        game.state.mines = preset.mines;
         settings.fieldPreset = static_cast<int32_t>(wParam);
         FillOptionsDialog(dialog);
       } else if (wParam == CustomPreset) {
@@ -247,9 +247,9 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_CLOSE:
       settings.optionsOpen -= 1;
       SaveSettings(dialog);
-      if (gameState.rows != gameState.fieldRows || gameState.columns != gameState.fieldColumns ||
-          gameState.mines != gameState.fieldMines) {
-        if (gameState.phase == Over ||
+      if (game.state.rows != game.state.fieldRows || game.state.columns != game.state.fieldColumns ||
+          game.state.mines != game.state.fieldMines) {
+        if (game.state.phase == Over ||
             MessageBoxA(dialog, "Do you want to restart game now?", "Field changed..", MB_YESNO | MB_ICONINFORMATION) ==
                 IDYES) {
           NewField(ownerWindow);
@@ -265,7 +265,7 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 void RecordHighScore() {
   HKEY key = OpenSettingsKey();
   RegistryScores scores(key);
-  RecordScore(scores, settings.fieldPreset, static_cast<uint32_t>(gameState.seconds.load()), AskPlayerName);
+  RecordScore(scores, settings.fieldPreset, static_cast<uint32_t>(game.state.seconds.load()), AskPlayerName);
   RegCloseKey(key);
 }
 
@@ -274,8 +274,8 @@ INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG: {
       RECT main;
       GetWindowRect(ownerWindow, &main);
-      MoveWindow(dialog, main.left + FloorHalf(frameLayout.windowWidth - 223),
-                 main.top + FloorHalf(frameLayout.windowHeight - 97), 223, 97, TRUE);
+      MoveWindow(dialog, main.left + FloorHalf(skin.frameLayout.windowWidth - 223),
+                 main.top + FloorHalf(skin.frameLayout.windowHeight - 97), 223, 97, TRUE);
       return TRUE;
     }
     case WM_COMMAND:

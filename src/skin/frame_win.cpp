@@ -6,8 +6,6 @@
 #include "skin/frame_plan.hpp"
 #include "skin/skin_win.hpp"
 
-FrameLayout frameLayout;
-
 namespace {
 
 HDC backBuffer;
@@ -31,7 +29,7 @@ struct HoldFrame {
 void DrawPieces(HWND window, const SpritePiece* pieces, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const SpritePiece& p = pieces[i];
-    DrawSprite(window, SkinImages[p.sheet], p.x, p.y, p.width, p.height, p.column, p.row, backBuffer, sheetContext,
+    DrawSprite(window, skin.SkinImages[p.sheet], p.x, p.y, p.width, p.height, p.column, p.row, backBuffer, sheetContext,
                p.repeatRight, p.repeatDown);
   }
 }
@@ -39,10 +37,9 @@ void DrawPieces(HWND window, const SpritePiece* pieces, int32_t count) {
 }  // namespace
 
 void UpdateLayout(HWND window) {
-  ClampConfiguredField();
-  gameState.flagsLeft = gameState.mines;
-  if (gameState.fieldRows == gameState.rows && gameState.fieldColumns == gameState.columns &&
-      gameState.fieldMines == gameState.mines) {
+  ResetFlagCounter(game);
+  if (game.state.fieldRows == game.state.rows && game.state.fieldColumns == game.state.columns &&
+      game.state.fieldMines == game.state.mines) {
     return;
   }
   SizeWindow(window);
@@ -53,9 +50,9 @@ void SizeWindow(HWND window) {
   FrameLayout next;
   {
     HoldFrame hold;
-    next = frameLayout;
+    next = skin.frameLayout;
   }
-  ComputeWindowSize(skinMetrics, gameState.rows, gameState.columns, next);
+  ComputeWindowSize(skin.skinMetrics, game.state.rows, game.state.columns, next);
   LayoutPoint at;
   if (!next.placed) {
     next.placed = true;
@@ -67,14 +64,14 @@ void SizeWindow(HWND window) {
   }
   {
     HoldFrame hold;
-    frameLayout = next;
+    skin.frameLayout = next;
   }
   MoveWindow(window, at.x, at.y, next.windowWidth, next.windowHeight, TRUE);
 }
 
 void BuildLayout(HWND window) {
   HoldFrame hold;
-  ComputeFramePlaces(skinMetrics, gameState.flagsLeft, frameLayout);
+  ComputeFramePlaces(skin.skinMetrics, game.state.flagsLeft, skin.frameLayout);
   if (backBuffer != nullptr) {
     DeleteDC(backBuffer);
     DeleteDC(sheetContext);
@@ -83,13 +80,13 @@ void BuildLayout(HWND window) {
   HDC windowContext = GetDC(window);
   backBuffer = CreateCompatibleDC(windowContext);
   sheetContext = CreateCompatibleDC(windowContext);
-  backBitmap = CreateCompatibleBitmap(windowContext, frameLayout.windowWidth, frameLayout.windowHeight);
+  backBitmap = CreateCompatibleBitmap(windowContext, skin.frameLayout.windowWidth, skin.frameLayout.windowHeight);
   SelectObject(backBuffer, backBitmap);
-  SelectObject(backBuffer, FieldBrush);
+  SelectObject(backBuffer, skin.FieldBrush);
   ReleaseDC(window, windowContext);
   RECT client;
   GetClientRect(window, &client);
-  frameLayout.clientRect = {client.left, client.top, client.right, client.bottom};
+  skin.frameLayout.clientRect = {client.left, client.top, client.right, client.bottom};
 }
 
 void PaintFrame(HWND window, int32_t logoFrame) {
@@ -97,22 +94,22 @@ void PaintFrame(HWND window, int32_t logoFrame) {
   if (backBuffer == nullptr || sheetContext == nullptr || backBitmap == nullptr) return;
   HDC windowContext = GetDC(window);
 
-  const LayoutRect& c = frameLayout.clientRect;
-  const LayoutRect& f = frameLayout.fieldRect;
+  const LayoutRect& c = skin.frameLayout.clientRect;
+  const LayoutRect& f = skin.frameLayout.fieldRect;
   const RECT client{c.left, c.top, c.right, c.bottom};
   const RECT field{f.left, f.top, f.right, f.bottom};
-  FillRect(backBuffer, &client, BackgroundBrush);
-  FillRect(backBuffer, &field, FieldBrush);
+  FillRect(backBuffer, &client, skin.BackgroundBrush);
+  FillRect(backBuffer, &field, skin.FieldBrush);
 
   SpritePiece pieces[FramePieceCount];
-  PlanFramePieces(skinMetrics, frameLayout, logoFrame, pieces);
+  PlanFramePieces(skin.skinMetrics, skin.frameLayout, logoFrame, pieces);
   DrawPieces(window, pieces, FramePiecesBeforeDigits);
   DrawClock(window, backBuffer, sheetContext);
   DrawCounter(window, backBuffer, sheetContext);
   DrawPieces(window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits);
 
   BlockCopy copies[FrameCopyCount];
-  PlanFrameCopies(skinMetrics, frameLayout, copies);
+  PlanFrameCopies(skin.skinMetrics, skin.frameLayout, copies);
   for (const BlockCopy& copy : copies) {
     BitBlt(windowContext, copy.x, copy.y, copy.width, copy.height, backBuffer, copy.x, copy.y, SRCCOPY);
   }
@@ -165,21 +162,22 @@ void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t 
 
 void DrawClock(HWND window, HDC target, HDC sheetDc) {
   int32_t columns[5];
-  ClockColumns(gameState.seconds.load(std::memory_order_relaxed), columns);
-  const int32_t w = static_cast<int32_t>(skinMetrics.digitWidth);
+  ClockColumns(game.state.seconds.load(std::memory_order_relaxed), columns);
+  const int32_t w = static_cast<int32_t>(skin.skinMetrics.digitWidth);
   for (int32_t k = 0; k < 5; ++k) {
-    DrawMaskedSprite(window, SkinImages[DigitsSheet], frameLayout.clockLeft + k * w, frameLayout.digitsTop, w,
-                     static_cast<int32_t>(skinMetrics.digitHeight), columns[k], 1, target, sheetDc);
+    DrawMaskedSprite(window, skin.SkinImages[DigitsSheet], skin.frameLayout.clockLeft + k * w,
+                     skin.frameLayout.digitsTop, w, static_cast<int32_t>(skin.skinMetrics.digitHeight), columns[k], 1,
+                     target, sheetDc);
   }
 }
 
 void DrawCounter(HWND window, HDC target, HDC sheetDc) {
   int32_t columns[11];
-  const int32_t count = CounterColumns(gameState.flagsLeft.load(std::memory_order_relaxed), columns);
-  const int32_t w = static_cast<int32_t>(skinMetrics.digitWidth);
-  int32_t x = frameLayout.counterRight - w;
+  const int32_t count = CounterColumns(game.state.flagsLeft.load(std::memory_order_relaxed), columns);
+  const int32_t w = static_cast<int32_t>(skin.skinMetrics.digitWidth);
+  int32_t x = skin.frameLayout.counterRight - w;
   for (int32_t i = 0; i < count; ++i, x -= w) {
-    DrawMaskedSprite(window, SkinImages[DigitsSheet], x, frameLayout.digitsTop, w,
-                     static_cast<int32_t>(skinMetrics.digitHeight), columns[i], 1, target, sheetDc);
+    DrawMaskedSprite(window, skin.SkinImages[DigitsSheet], x, skin.frameLayout.digitsTop, w,
+                     static_cast<int32_t>(skin.skinMetrics.digitHeight), columns[i], 1, target, sheetDc);
   }
 }

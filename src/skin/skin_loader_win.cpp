@@ -10,10 +10,7 @@
 #include "settings/settings_win.hpp"
 #include "skin/skin_win.hpp"
 
-SkinMetrics skinMetrics;
-HBITMAP SkinImages[SkinSheetCount];
-HBRUSH BackgroundBrush;
-HBRUSH FieldBrush;
+Skin skin;
 
 HANDLE OpenForReading(const std::string& path) {
   return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -62,18 +59,18 @@ HANDLE OpenSkinFile(HWND window) {
 
 void LoadSkin(HWND window) {
   HANDLE file = OpenSkinFile(window);
-  SkinFile skin{};
+  SkinFile parsed{};
   {
     FileBlock block;
     if (const auto failed = ReadWholeFile(file, block)) FatalError(*failed);
-    if (!ParseSkinFile(static_cast<const uint8_t*>(block.bytes), block.size, skin)) {
+    if (!ParseSkinFile(static_cast<const uint8_t*>(block.bytes), block.size, parsed)) {
       SetLastError(ERROR_INVALID_DATA);
       FatalError(FatalCode::SkinFileUnreadable);
     }
-    skinMetrics = skin.metrics;
+    skin.skinMetrics = parsed.metrics;
     for (int32_t k = 0; k < SkinSheetCount; ++k) {
-      SkinImages[k] = LoadSkinPicture(skin.pictureNames[k].c_str());
-      if (SkinImages[k] == nullptr) FatalError(FatalCode::SkinPictureUnreadable);
+      skin.SkinImages[k] = LoadSkinPicture(parsed.pictureNames[k].c_str());
+      if (skin.SkinImages[k] == nullptr) FatalError(FatalCode::SkinPictureUnreadable);
     }
     CreateSkinBrushes();
   }
@@ -140,6 +137,6 @@ HBITMAP DecodePicture(const void* bytes, size_t size) {
 }
 
 void CreateSkinBrushes() {
-  BackgroundBrush = CreateSolidBrush(skinMetrics.backgroundColor);
-  FieldBrush = CreateSolidBrush(skinMetrics.fieldColor);
+  skin.BackgroundBrush = CreateSolidBrush(skin.skinMetrics.backgroundColor);
+  skin.FieldBrush = CreateSolidBrush(skin.skinMetrics.fieldColor);
 }

@@ -10,12 +10,17 @@
 #include "skin/layout.hpp"
 #include "skin/skin_file.hpp"
 
-extern SkinMetrics skinMetrics;
-extern HBITMAP SkinImages[SkinSheetCount];
-extern HBRUSH BackgroundBrush;
-extern HBRUSH FieldBrush;
-
-extern FrameLayout frameLayout;
+// The skin in use: what skin.dat says, its sheets, its two brushes, and the
+// window laid out from it. One instance; the repaint thread reads the
+// layout under the frame lock of frame_win.cpp.
+struct Skin {
+  SkinMetrics skinMetrics{};
+  HBITMAP SkinImages[SkinSheetCount]{};
+  HBRUSH BackgroundBrush = nullptr;
+  HBRUSH FieldBrush = nullptr;
+  FrameLayout frameLayout{};
+};
+extern Skin skin;
 
 // Opens an existing file for reading, others may read and write it too.
 HANDLE OpenForReading(const std::string& path);

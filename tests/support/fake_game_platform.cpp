@@ -9,23 +9,16 @@ namespace {
 FakeGame fake;
 uintptr_t nextWindow = 1;
 
-void FakePostClick(Cell* cell) { fake.clicks.push_back(cell->window); }
+void FakePostClick(Cell* cell) { fake.clicks.push_back({cell->window, cell->id}); }
 void FakeRefresh(Cell* cell) { fake.refreshed.push_back(cell->id); }
 void FakeMessage(const char* text, const char* caption, MessageIcon) {
   fake.messages.push_back({text, caption});
   if (fake.whileMessageOpen) fake.whileMessageOpen();
 }
 void FakeHighScore() { ++fake.highScoreCalls; }
+WindowHandle FakeCreateWindow(Cell*) { return reinterpret_cast<WindowHandle>(nextWindow++); }
+void FakeDestroyWindow(Cell* cell) { fake.destroyed.push_back(cell->id); }
 uint32_t FakeTicks() { return fake.tickCount; }
-
-Cell* AddRecord(int32_t id, int32_t kind) {
-  Cell* cell = NewCellRecord();
-  cell->id = id;
-  cell->kind = kind;
-  cell->window = reinterpret_cast<WindowHandle>(nextWindow++);
-  CommitCellRecord();
-  return cell;
-}
 
 }  // namespace
 
@@ -36,34 +29,24 @@ FakeGame& InstallFakeGame() {
   gamePlatform.refreshCell = FakeRefresh;
   gamePlatform.showMessage = FakeMessage;
   gamePlatform.recordHighScore = FakeHighScore;
+  gamePlatform.createCellWindow = FakeCreateWindow;
+  gamePlatform.destroyCellWindow = FakeDestroyWindow;
   gamePlatform.tickCount = FakeTicks;
   return fake;
 }
 
 void RemoveFakeGame() {
-  CloseFieldStorage(nullptr);
+  ReleaseField(game);
   gamePlatform = DefaultGamePlatform();
-  gameState.phase = Over;
+  game.state.phase = Over;
 }
 
 void MakeField(int32_t rows, int32_t columns, int32_t mines) {
-  CloseFieldStorage(nullptr);
-  gameState.rows = rows;
-  gameState.columns = columns;
-  gameState.mines = mines;
-  gameState.flagsLeft = mines;
-  ResetFieldState();
-  OpenFieldStorage();
-  for (int32_t r = 0; r < gameState.fieldRows; ++r) {
-    for (int32_t c = 0; c < gameState.fieldColumns; ++c) {
-      Cell* cell = AddRecord(FirstCellId + r * gameState.fieldColumns + c, FieldCell);
-      cell->row = r;
-      cell->column = c;
-    }
-  }
-  gameState.coveredCells = gameState.fieldRows * gameState.fieldColumns;
-  const int32_t controls[4][2] = {{CloseButtonId, 3}, {MinimizeButtonId, 2}, {MenuButtonId, 1}, {NewGameButtonId, 4}};
-  for (const auto& control : controls) AddRecord(control[0], ControlButton)->spriteColumn = control[1];
+  game.state.rows = rows;
+  game.state.columns = columns;
+  game.state.mines = mines;
+  ResetFlagCounter(game);
+  StartField(game);
 }
 
 void MakeFieldWithMines(const std::vector<std::string>& rows) {
@@ -72,46 +55,36 @@ void MakeFieldWithMines(const std::vector<std::string>& rows) {
   int32_t mines = 0;
   for (const std::string& row : rows) mines += static_cast<int32_t>(std::count(row.begin(), row.end(), '*'));
   MakeField(height, width, mines);
-  // Lay an empty map through the real code, then put the mines in by hand.
-  gameState.fieldMines = 0;
-  LayMines(CellAt(0, 0));
-  gameState.fieldMines = mines;
-  gameState.minesPlaced = 1;
-  const int32_t stride = mineMap.mapStride;
+  // The real map and counts, with the test's mines in place of random ones.
+  BuildMap(game);
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
-      uint8_t& byte = mineMap.bytes[(r + 1) * stride + c + 1];
-      byte = rows[r][c] == '*' ? MineByte : 0;
+      if (rows[r][c] == '*') game.mineMap.bytes[(r + 1) * game.mineMap.mapStride + c + 1] = MineByte;
     }
   }
-  for (int32_t r = 1; r <= height; ++r) {
-    for (int32_t c = 1; c <= width; ++c) {
-      uint8_t& byte = mineMap.bytes[r * stride + c];
-      if (byte == MineByte) continue;
-      int32_t around = 0;
-      for (int32_t dr = -1; dr <= 1; ++dr)
-        for (int32_t dc = -1; dc <= 1; ++dc) around += mineMap.bytes[(r + dr) * stride + c + dc] == MineByte;
-      byte = static_cast<uint8_t>(around);
-    }
-  }
+  CountNeighbours(game);
+  game.state.minesPlaced = 1;
 }
 
 int32_t PumpClicks() {
   int32_t handled = 0;
   while (!fake.clicks.empty()) {
-    WindowHandle window = fake.clicks.front();
+    const PostedClick click = fake.clicks.front();
     fake.clicks.pop_front();
     ++handled;
     // A click on a window of a field that was replaced is lost with the window.
-    if (Cell* cell = FindCellByWindow(window)) UncoverCell(cell->id);
+    const Cell* cell = FindCellById(game, click.id);
+    if (cell != nullptr && cell->window == click.window) UncoverCell(game, click.id);
   }
   return handled;
 }
 
-Cell* CellAt(int32_t row, int32_t column) { return FindCellById(FirstCellId + row * gameState.fieldColumns + column); }
+Cell* CellAt(int32_t row, int32_t column) {
+  return FindCellById(game, FirstCellId + row * game.state.fieldColumns + column);
+}
 
 int32_t FlagCount() {
   int32_t flags = 0;
-  for (int32_t i = 0; i < gameState.fieldRows * gameState.fieldColumns; ++i) flags += cellTable.slots[i]->flagged;
+  for (int32_t i = 0; i < game.state.fieldRows * game.state.fieldColumns; ++i) flags += game.cellTable.slots[i]->flagged;
   return flags;
 }

@@ -18,10 +18,18 @@ struct ShownMessage {
   std::string caption;
 };
 
+// A click posted to a button, as the message queue holds it: for a window,
+// which carries its control identifier.
+struct PostedClick {
+  WindowHandle window;
+  int32_t id;
+};
+
 struct FakeGame {
-  std::deque<WindowHandle> clicks;  // posted clicks, by window
+  std::deque<PostedClick> clicks;
   std::vector<ShownMessage> messages;
   std::vector<int32_t> refreshed;  // ids, in order
+  std::vector<int32_t> destroyed;  // ids of the records whose windows went, in order
   int32_t highScoreCalls = 0;
   uint32_t tickCount = 0;
   // Runs while a message box is "open": the real box keeps dispatching
@@ -29,13 +37,14 @@ struct FakeGame {
   std::function<void()> whileMessageOpen;
 };
 
-// Installs the fakes (over the portable heap) and returns the recorder.
+// Installs the fakes (over the portable heap; every record gets a window
+// handle of its own) and returns the recorder.
 FakeGame& InstallFakeGame();
 // Restores the portable defaults and releases the field.
 void RemoveFakeGame();
 
-// Builds a field the way a new game does, without windows: records for every
-// cell in identifier order, then the four control buttons.
+// A new game of the given size, made as the program makes one: the counter
+// reset, then StartField.
 void MakeField(int32_t rows, int32_t columns, int32_t mines);
 
 // Lays out a given map instead of a random one ('*' mine, '.' free), so a

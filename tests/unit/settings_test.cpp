@@ -68,13 +68,13 @@ TEST(FieldSettings, RegistryValuesOutsideTheLimitsAreCorrectedForTheField) {
       {"9", "9", "81", 9, 9, 80},     {"-4", "9", "-1", 1, 9, 0},   {"", "", "", 1, 1, 0},
   };
   for (const Case& c : cases) {
-    gameState.columns = ParseDecimal(c.width);
-    gameState.rows = ParseDecimal(c.height);
-    gameState.mines = ParseDecimal(c.mines);
-    ClampConfiguredField();
-    EXPECT_EQ(gameState.columns, c.columns) << c.width;
-    EXPECT_EQ(gameState.rows, c.rows) << c.height;
-    EXPECT_EQ(gameState.mines, c.saved) << c.mines;
+    game.state.columns = ParseDecimal(c.width);
+    game.state.rows = ParseDecimal(c.height);
+    game.state.mines = ParseDecimal(c.mines);
+    ClampConfiguredField(game);
+    EXPECT_EQ(game.state.columns, c.columns) << c.width;
+    EXPECT_EQ(game.state.rows, c.rows) << c.height;
+    EXPECT_EQ(game.state.mines, c.saved) << c.mines;
   }
 }
 

@@ -1,8 +1,0 @@
-// Program-wide values of the Windows shell.
-#pragma once
-
-#include <windows.h>
-
-extern HINSTANCE instanceHandle;
-// Stored at the start of the main window's creation; owner of every message box.
-extern HWND mainWindow;

@@ -1,4 +1,0 @@
-#include "app/app_state.hpp"
-
-HINSTANCE instanceHandle = nullptr;
-HWND mainWindow = nullptr;
