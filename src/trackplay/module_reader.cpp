@@ -26,9 +26,10 @@ constexpr uint32_t IntroBytes = 60;  // signature, name, tracker name, version
 constexpr uint32_t VersionOffset = 58;
 // The headers below start with their own size. These are the bytes the
 // reader knows of each; the file may give more (skipped) or fewer (the
-// fields past its size read as 0).
+// fields past its size read as 0; in the song header only the orders).
 constexpr uint32_t SizeFieldBytes = 4;
 constexpr uint32_t HeaderBytes = 276;            // size field, eight words, order table
+constexpr uint32_t HeaderCountBytes = 20;        // size field and eight words
 constexpr uint32_t PatternHeaderBytes = 9;       // size field, packing, rows, packed size
 constexpr uint32_t InstrumentHeaderBytes = 241;  // up to the fadeout; past 29 only with samples
 constexpr uint32_t SampleHeaderBytes = 40;
@@ -88,8 +89,9 @@ uint64_t ReadSizedHeader(ModuleFile* file, uint8_t* header, uint32_t knownBytes)
   return size;
 }
 
-// Format versions 1.02 and 1.03 order the file differently; their layout is
-// not described anywhere public, so they are refused rather than misread.
+// Format versions 1.02 and 1.03 order the parts of the file differently.
+// With no public description of that layout to go by, they are refused by
+// name rather than misread as noise.
 bool IsOlderLayout(uint16_t version) { return version == 0x0102 || version == 0x0103; }
 
 bool ReadHeader(ModuleFile* file, Module* module, uint32_t* patternCount) {
@@ -104,11 +106,16 @@ bool ReadHeader(ModuleFile* file, Module* module, uint32_t* patternCount) {
   module->initialGlobalVolume = 64;
 
   // The song header is the one part that must be whole: without its counts
-  // there is nothing to play. Order entries past its size stay 0.
+  // there is nothing to play. They are read whatever size the header gives
+  // itself, as other players do; order entries past that size are not in
+  // it and stay 0. The patterns start where the size says.
   uint8_t header[HeaderBytes] = {};
   int32_t start = TellModuleFile(file);
-  uint64_t headerSize = ReadSizedHeader(file, header, HeaderBytes);
-  if (headerSize == 0 || static_cast<uint64_t>(TellModuleFile(file) - start) < headerSize) {
+  if (!ReadModuleFile(file, header, HeaderCountBytes)) return Refuse(ModuleTruncated);
+  uint32_t headerSize = DoubleWord(header);
+  uint32_t orderBytes = std::min(std::max(headerSize, HeaderCountBytes), HeaderBytes) - HeaderCountBytes;
+  if (!ReadModuleFile(file, header + HeaderCountBytes, orderBytes) ||
+      SeekModuleFile(file, static_cast<int64_t>(start) + headerSize, SeekFromStart) < 0) {
     return Refuse(ModuleTruncated);
   }
   uint32_t songLength = Word(header + 4);
@@ -289,6 +296,8 @@ bool ReadSamples(ModuleFile* file, Instrument* instrument, uint32_t count) {
   uint32_t kept = std::min(count, static_cast<uint32_t>(MaxSamplesPerInstrument));
   uint8_t headers[MaxSamplesPerInstrument * SampleHeaderBytes] = {};
   if (!ReadWhatIsThere(file, headers, kept * SampleHeaderBytes)) return Refuse(ModuleTruncated);
+  // Each header past the 16th read takes bytes from the file, so this ends
+  // with the file whatever the count says.
   uint64_t skippedBytes = 0;
   for (uint32_t i = kept; i < count && ModuleFileBytesLeft(file) > 0; ++i) {
     uint8_t header[SampleHeaderBytes] = {};

@@ -171,7 +171,8 @@ std::vector<uint8_t> WriteXm(const XmModule& module) {
   bytes.Word(module.speed);
   bytes.Word(module.bpm);
   for (size_t i = 0; i < 256; ++i) bytes.Byte(i < orderCount ? module.orders[i] : 0);
-  bytes.FitHeader(headerStart, module.headerSizeField.value_or(DefaultHeaderSize));
+  // Players read the counts whatever the size says, so they stay.
+  bytes.FitHeader(headerStart, std::max<uint32_t>(module.headerSizeField.value_or(DefaultHeaderSize), 20));
 
   for (const XmPattern& pattern : module.patterns) {
     std::vector<uint8_t> packed = pattern.packedBytes.value_or(PackXmCells(pattern, module.channels));

@@ -12,7 +12,7 @@
 // Fields named "...Field" override what the writer would otherwise put in
 // the file, for building damaged files on purpose. A header size field also
 // sizes its header: the header is cut to a smaller size and padded with
-// zeros up to a larger one (up to 64 KiB).
+// zeros up to a larger one (up to 64 KiB); the song header keeps its counts.
 #pragma once
 
 #include <cstdint>

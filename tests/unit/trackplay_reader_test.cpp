@@ -672,6 +672,17 @@ TEST_F(ReaderTest, LoadsWhatOtherPlayersLoad) {
          EXPECT_EQ(m.orderTable[1], 0);
          EXPECT_EQ(m.patterns[1].rows, 5);
        }},
+      {"song header smaller than its counts: they are read all the same",
+       [](XmModule& s) {
+         s.patterns.clear();
+         s.instruments.clear();
+         s.headerSizeField = 0;  // the orders' single pattern is missing: 64 empty rows
+       },
+       [](const Module& m) {
+         EXPECT_EQ(m.channelCount, 2);
+         EXPECT_EQ(m.songLength, 1);
+         EXPECT_EQ(m.patterns[0].rows, 64);
+       }},
       {"pattern header larger: the extra bytes passed over", [](XmModule& s) { s.patterns[0].headerSizeField = 13; },
        [](const Module& m) { EXPECT_EQ(m.patterns[0].cells[0].note, 49); }},
       {"pattern header without its packed size: no cells",
