@@ -127,20 +127,19 @@ extern Sample SilentSample;
 extern Instrument EmptyInstrument;
 
 // Why the last LoadModule gave none, for tools and tests; the player itself
-// only needs to know that nothing plays.
+// only needs to know that nothing plays. A file cut short past its song
+// header is no refusal: it loads with what it holds.
 enum ModuleRefusal : int32_t {
   ModuleLoaded = 0,
-  CannotOpenModule,         // missing, unreadable, or no file callbacks
-  NotExtendedModule,        // the signature does not match
-  ModuleTruncated,          // a read or a move past the end of the file
-  BadChannelCount,          // 0 or more than 32
-  SongTooLong,              // more than 256 order entries
-  TooManyPatterns,          // more than 256
-  TooManyInstruments,       // more than 128
-  TooManySamples,           // an instrument with more than 16
-  BadInstrumentHeaderSize,  // it points back into the header or past the end
-  SampleDataPastEnd,        // the samples need more bytes than the file has
-  ModuleTooLarge,           // an allocation failed
+  CannotOpenModule,    // missing, unreadable, or no file callbacks
+  NotExtendedModule,   // the signature does not match
+  ModuleTruncated,     // the song header is cut, or the platform failed a read
+  BadChannelCount,     // 0 or more than 32
+  SongTooLong,         // more than 256 order entries
+  TooManyPatterns,     // more than 256
+  TooManyInstruments,  // more than 128
+  ModuleTooLarge,      // an allocation failed
+  OlderLayoutVersion,  // format version 1.02 or 1.03, laid out differently
 };
 
 ModuleRefusal LastModuleRefusal();

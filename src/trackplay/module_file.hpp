@@ -1,6 +1,6 @@
 // An open module file. It knows the file's size and where the reader is, so
-// no read goes past the end: a read that cannot be served whole fails, and
-// the reader refuses the file instead of working on garbage.
+// no read goes past the end: a read that cannot be served whole fails. The
+// reader asks for no more than is left where it keeps what a cut file holds.
 #pragma once
 
 #include <cstdint>

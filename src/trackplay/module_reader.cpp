@@ -1,7 +1,11 @@
 // Reads an extended module into a Module. Every read is bounded by the file
 // (ModuleFile refuses a read past its end), every count is checked before it
 // sizes an allocation, and a refusal releases everything read so far.
-// Damage that players commonly accept is corrected instead of refused.
+// Damage that players commonly accept is corrected instead of refused, and a
+// file that ends early keeps what it holds: past the song header, whatever
+// the file no longer has reads as zeros, which the reader turns into empty
+// patterns, empty instruments and shortened samples.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +22,16 @@ namespace {
 
 constexpr char Signature[] = "Extended Module: ";
 constexpr uint32_t SignatureLength = 17;
-constexpr int64_t HeaderSizeOffset = 60;
-constexpr uint32_t HeaderBytes = 276;       // size field, eight words, order table
-constexpr uint32_t PatternHeaderBytes = 9;  // taken as 9 whatever the file says
-constexpr uint32_t InstrumentHeadBytes = 29;   // size, name, type, sample count
-constexpr uint32_t InstrumentBodyBytes = 212;  // the rest, present only with samples
+constexpr uint32_t IntroBytes = 60;  // signature, name, tracker name, version
+constexpr uint32_t VersionOffset = 58;
+// The headers below start with their own size. These are the bytes the
+// reader knows of each; the file may give more (skipped) or fewer (the
+// fields past its size read as 0; in the song header only the orders).
+constexpr uint32_t SizeFieldBytes = 4;
+constexpr uint32_t HeaderBytes = 276;            // size field, eight words, order table
+constexpr uint32_t HeaderCountBytes = 20;        // size field and eight words
+constexpr uint32_t PatternHeaderBytes = 9;       // size field, packing, rows, packed size
+constexpr uint32_t InstrumentHeaderBytes = 241;  // up to the fadeout; past 29 only with samples
 constexpr uint32_t SampleHeaderBytes = 40;
 constexpr int32_t MaxChannels = 32;  // the sequencer's channel slots
 constexpr uint32_t MaxSongLength = 256;
@@ -52,20 +61,63 @@ bool Refuse(ModuleRefusal why) {
   return false;
 }
 
+// Reads count bytes, or as many as the file still holds; the rest of the
+// buffer becomes 0. False only when the platform reports a failed read.
+bool ReadWhatIsThere(ModuleFile* file, uint8_t* buffer, uint32_t count) {
+  uint32_t there = std::min(count, ModuleFileBytesLeft(file));
+  std::memset(buffer + there, 0, count - there);
+  return ReadModuleFile(file, buffer, there) != 0;
+}
+
+// Moves forward over count bytes, or to the end of a file that has fewer.
+bool SkipWhatIsThere(ModuleFile* file, uint64_t count) {
+  uint64_t there = std::min<uint64_t>(count, ModuleFileBytesLeft(file));
+  return SeekModuleFile(file, static_cast<int64_t>(there), SeekFromCurrent) >= 0;
+}
+
+// Reads a header that starts with its own size, as the file gives it: the
+// known fields inside that size (those past it stay as the caller zeroed
+// them), then on to its end. A size below the size field's own 4 bytes
+// counts as 4, so the reader never goes back over bytes. Gives that size,
+// or 0 for a failed read.
+uint64_t ReadSizedHeader(ModuleFile* file, uint8_t* header, uint32_t knownBytes) {
+  if (!ReadWhatIsThere(file, header, SizeFieldBytes)) return 0;
+  uint32_t size = std::max(DoubleWord(header), SizeFieldBytes);
+  uint32_t known = std::min(size, knownBytes);
+  if (!ReadWhatIsThere(file, header + SizeFieldBytes, known - SizeFieldBytes)) return 0;
+  if (!SkipWhatIsThere(file, size - known)) return 0;
+  return size;
+}
+
+// Format versions 1.02 and 1.03 order the parts of the file differently.
+// With no public description of that layout to go by, they are refused by
+// name rather than misread as noise.
+bool IsOlderLayout(uint16_t version) { return version == 0x0102 || version == 0x0103; }
+
 bool ReadHeader(ModuleFile* file, Module* module, uint32_t* patternCount) {
-  char signature[SignatureLength] = {};
-  if (SeekModuleFile(file, 0, SeekFromStart) != 0 || !ReadModuleFile(file, signature, SignatureLength) ||
-      std::memcmp(signature, Signature, SignatureLength) != 0) {
+  uint8_t intro[IntroBytes] = {};
+  if (SeekModuleFile(file, 0, SeekFromStart) != 0 || !ReadModuleFile(file, intro, SignatureLength) ||
+      std::memcmp(intro, Signature, SignatureLength) != 0) {
     return Refuse(NotExtendedModule);
   }
+  if (!ReadModuleFile(file, intro + SignatureLength, IntroBytes - SignatureLength)) return Refuse(ModuleTruncated);
+  if (IsOlderLayout(Word(intro + VersionOffset))) return Refuse(OlderLayoutVersion);
   module->tickRoutine = TickModule;
   module->initialGlobalVolume = 64;
 
+  // The song header is the one part that must be whole: without its counts
+  // there is nothing to play. They are read whatever size the header gives
+  // itself, as other players do; order entries past that size are not in
+  // it and stay 0. The patterns start where the size says.
   uint8_t header[HeaderBytes] = {};
-  if (SeekModuleFile(file, HeaderSizeOffset, SeekFromStart) < 0 || !ReadModuleFile(file, header, HeaderBytes)) {
+  int32_t start = TellModuleFile(file);
+  if (!ReadModuleFile(file, header, HeaderCountBytes)) return Refuse(ModuleTruncated);
+  uint32_t headerSize = DoubleWord(header);
+  uint32_t orderBytes = std::min(std::max(headerSize, HeaderCountBytes), HeaderBytes) - HeaderCountBytes;
+  if (!ReadModuleFile(file, header + HeaderCountBytes, orderBytes) ||
+      SeekModuleFile(file, static_cast<int64_t>(start) + headerSize, SeekFromStart) < 0) {
     return Refuse(ModuleTruncated);
   }
-  uint32_t headerSize = DoubleWord(header);
   uint32_t songLength = Word(header + 4);
   uint32_t restartPosition = Word(header + 6);
   uint32_t channels = Word(header + 8);
@@ -87,8 +139,6 @@ bool ReadHeader(ModuleFile* file, Module* module, uint32_t* patternCount) {
   module->defaultSpeed = static_cast<int16_t>(Word(header + 16));
   module->defaultBpm = static_cast<int16_t>(Word(header + 18));
   std::memcpy(module->orderTable, header + 20, sizeof module->orderTable);
-
-  if (SeekModuleFile(file, HeaderSizeOffset + headerSize, SeekFromStart) < 0) return Refuse(ModuleTruncated);
   return true;
 }
 
@@ -121,9 +171,11 @@ uint32_t UnpackCells(const uint8_t* packed, uint32_t size, PatternCell* cells, u
   return at;
 }
 
+// A pattern the file no longer holds reads as a header of zeros: 64 empty
+// rows. One whose packed data the file cuts keeps the cells that are there.
 bool ReadPattern(ModuleFile* file, const Module* module, Pattern* pattern) {
   uint8_t header[PatternHeaderBytes] = {};
-  if (!ReadModuleFile(file, header, PatternHeaderBytes)) return Refuse(ModuleTruncated);
+  if (ReadSizedHeader(file, header, PatternHeaderBytes) == 0) return Refuse(ModuleTruncated);
   uint32_t rows = Word(header + 5);
   uint32_t packedSize = Word(header + 7);
   uint32_t channels = static_cast<uint32_t>(module->channelCount);
@@ -135,12 +187,13 @@ bool ReadPattern(ModuleFile* file, const Module* module, Pattern* pattern) {
   if (pattern->cells == nullptr) return Refuse(ModuleTooLarge);
   if (packedSize == 0 || noRows) return true;
 
-  std::vector<uint8_t> packed(packedSize);
-  if (!ReadModuleFile(file, packed.data(), packedSize)) return Refuse(ModuleTruncated);
-  uint32_t used = UnpackCells(packed.data(), packedSize, pattern->cells, rows * channels);
+  uint32_t there = std::min(packedSize, ModuleFileBytesLeft(file));
+  std::vector<uint8_t> packed(there);
+  if (!ReadModuleFile(file, packed.data(), there)) return Refuse(ModuleTruncated);
+  uint32_t used = UnpackCells(packed.data(), there, pattern->cells, rows * channels);
   // The next pattern starts where the cells ended, not where the packed
   // size says: that is how the format has always been read here.
-  if (used < packedSize && SeekModuleFile(file, -static_cast<int64_t>(packedSize - used), SeekFromCurrent) < 0) {
+  if (used < there && SeekModuleFile(file, -static_cast<int64_t>(there - used), SeekFromCurrent) < 0) {
     return Refuse(ModuleTruncated);
   }
   return true;
@@ -162,9 +215,13 @@ void CorrectEnvelope(uint8_t* count, uint8_t* type, uint8_t sustain, uint8_t loo
   if (loopStart >= *count || loopEnd >= *count) *type &= static_cast<uint8_t>(~EnvelopeLoop);
 }
 
-// The sample headers' fields, bytes turned into sample values.
-void ReadSampleHeader(const uint8_t* header, Sample* sample) {
-  uint32_t length = DoubleWord(header);
+// The sample headers' fields, bytes turned into sample values. Data the
+// file does not hold (bytesThere is what it still has for this sample)
+// shortens the sample, and its loop with it. Gives the bytes its data take
+// in the file.
+uint32_t ReadSampleHeader(const uint8_t* header, uint32_t bytesThere, Sample* sample) {
+  uint32_t fileBytes = std::min(DoubleWord(header), bytesThere);
+  uint32_t length = fileBytes;
   uint32_t loopStart = DoubleWord(header + 4);
   uint32_t loopLength = DoubleWord(header + 8);
   sample->volume = header[12];
@@ -200,18 +257,20 @@ void ReadSampleHeader(const uint8_t* header, Sample* sample) {
   sample->length = length;
   sample->loopStart = loopStart;
   sample->loopLength = loopLength;
+  return fileBytes;
 }
 
 uint64_t SampleFileBytes(const Sample* sample) { return static_cast<uint64_t>(sample->bits) * sample->length / 8; }
 
 // Reads the sample's bytes into its data and makes them 16-bit values:
 // widened, delta-decoded, and with one value past the loop end for the
-// interpolating mixer.
-bool ReadSampleData(ModuleFile* file, Sample* sample) {
-  if (sample->length == 0) return true;
+// interpolating mixer. The odd last byte of a 16-bit sample is passed over,
+// so the next sample starts where its header says.
+bool ReadSampleData(ModuleFile* file, Sample* sample, uint32_t fileBytes) {
   uint32_t bytes = static_cast<uint32_t>(SampleFileBytes(sample));
   auto* raw = reinterpret_cast<uint8_t*>(sample->data);
-  if (!ReadModuleFile(file, raw, bytes)) return Refuse(SampleDataPastEnd);
+  if (!ReadModuleFile(file, raw, bytes) || !SkipWhatIsThere(file, fileBytes - bytes)) return Refuse(ModuleTruncated);
+  if (sample->length == 0) return true;
 
   int16_t* data = sample->data;
   if (sample->bits == 8) {
@@ -232,20 +291,31 @@ bool ReadSampleData(ModuleFile* file, Sample* sample) {
   return true;
 }
 
+// Up to 16 samples are kept; the headers and data of any more are passed over.
 bool ReadSamples(ModuleFile* file, Instrument* instrument, uint32_t count) {
+  uint32_t kept = std::min(count, static_cast<uint32_t>(MaxSamplesPerInstrument));
   uint8_t headers[MaxSamplesPerInstrument * SampleHeaderBytes] = {};
-  if (!ReadModuleFile(file, headers, count * SampleHeaderBytes)) return Refuse(ModuleTruncated);
-
-  Sample parsed[MaxSamplesPerInstrument] = {};
-  uint64_t dataBytes = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    ReadSampleHeader(headers + i * SampleHeaderBytes, &parsed[i]);
-    dataBytes += SampleFileBytes(&parsed[i]);
+  if (!ReadWhatIsThere(file, headers, kept * SampleHeaderBytes)) return Refuse(ModuleTruncated);
+  // Each header past the 16th read takes bytes from the file, so this ends
+  // with the file whatever the count says.
+  uint64_t skippedBytes = 0;
+  for (uint32_t i = kept; i < count && ModuleFileBytesLeft(file) > 0; ++i) {
+    uint8_t header[SampleHeaderBytes] = {};
+    if (!ReadWhatIsThere(file, header, SampleHeaderBytes)) return Refuse(ModuleTruncated);
+    skippedBytes += DoubleWord(header);
   }
-  // Checked before anything is allocated for them, so a lying length costs nothing.
-  if (dataBytes > ModuleFileBytesLeft(file)) return Refuse(SampleDataPastEnd);
 
-  for (uint32_t i = 0; i < count; ++i) {
+  // Cut to what the file holds before anything is allocated for them, so a
+  // lying length costs nothing.
+  Sample parsed[MaxSamplesPerInstrument] = {};
+  uint32_t fileBytes[MaxSamplesPerInstrument] = {};
+  uint32_t bytesLeft = ModuleFileBytesLeft(file);
+  for (uint32_t i = 0; i < kept; ++i) {
+    fileBytes[i] = ReadSampleHeader(headers + i * SampleHeaderBytes, bytesLeft, &parsed[i]);
+    bytesLeft -= fileBytes[i];
+  }
+
+  for (uint32_t i = 0; i < kept; ++i) {
     auto* sample = static_cast<Sample*>(Zeroed(1, sizeof(Sample)));
     if (sample == nullptr) return Refuse(ModuleTooLarge);
     *sample = parsed[i];
@@ -256,22 +326,22 @@ bool ReadSamples(ModuleFile* file, Instrument* instrument, uint32_t count) {
       if (sample->data == nullptr) return Refuse(ModuleTooLarge);
     }
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!ReadSampleData(file, instrument->samples[i])) return false;
+  for (uint32_t i = 0; i < kept; ++i) {
+    if (!ReadSampleData(file, instrument->samples[i], fileBytes[i])) return false;
   }
+  if (!SkipWhatIsThere(file, skippedBytes)) return Refuse(ModuleTruncated);
   return true;
 }
 
+// The header's size is taken as the file gives it: fields past a short one
+// read as 0, the bytes of a long one are passed over. An instrument the file
+// no longer holds reads as one without samples.
 bool ReadInstrument(ModuleFile* file, Instrument* instrument) {
-  int64_t start = TellModuleFile(file);
-  uint8_t header[InstrumentHeadBytes + InstrumentBodyBytes] = {};
-  if (!ReadModuleFile(file, header, InstrumentHeadBytes)) return Refuse(ModuleTruncated);
-  uint32_t headerSize = DoubleWord(header);
+  uint8_t header[InstrumentHeaderBytes] = {};
+  if (ReadSizedHeader(file, header, InstrumentHeaderBytes) == 0) return Refuse(ModuleTruncated);
   uint32_t sampleCount = Word(header + 27);
-  if (sampleCount > MaxSamplesPerInstrument) return Refuse(TooManySamples);
 
   if (sampleCount > 0) {
-    if (!ReadModuleFile(file, header + InstrumentHeadBytes, InstrumentBodyBytes)) return Refuse(ModuleTruncated);
     std::memcpy(instrument->noteSample, header + 33, sizeof instrument->noteSample);
     ReadEnvelope(header + 129, instrument->volumePoints);
     ReadEnvelope(header + 177, instrument->panningPoints);
@@ -294,12 +364,6 @@ bool ReadInstrument(ModuleFile* file, Instrument* instrument) {
                     instrument->volumeLoopStart, instrument->volumeLoopEnd);
     CorrectEnvelope(&instrument->panningPointCount, &instrument->panningType, instrument->panningSustain,
                     instrument->panningLoopStart, instrument->panningLoopEnd);
-  }
-
-  // The sample headers (or the next instrument) start headerSize bytes in;
-  // that may not lead back into what was just read, nor out of the file.
-  if (start + headerSize < TellModuleFile(file) || SeekModuleFile(file, start + headerSize, SeekFromStart) < 0) {
-    return Refuse(BadInstrumentHeaderSize);
   }
   if (sampleCount > 0 && !ReadSamples(file, instrument, sampleCount)) return false;
   for (int32_t i = instrument->sampleCount; i < MaxSamplesPerInstrument; ++i) instrument->samples[i] = &SilentSample;

@@ -22,9 +22,21 @@ struct Bytes {
     for (size_t i = 0; i < width; ++i) Byte(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
   }
   void Append(const std::vector<uint8_t>& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+  // Makes the header written from start on as long as its size field says:
+  // cut when the size is smaller, padded with zeros (reserved bytes in real
+  // files) when larger. An absurdly large size is a test's way of damaging
+  // the file and gets no padding.
+  void FitHeader(size_t start, uint32_t size) {
+    if (start + size < out.size()) {
+      out.resize(start + size);
+    } else if (size <= 0x10000) {
+      out.resize(start + size, 0);
+    }
+  }
 };
 
 constexpr uint32_t DefaultHeaderSize = 276;
+constexpr uint32_t PatternHeaderSize = 9;
 constexpr uint32_t InstrumentHeaderWithSamples = 263;
 constexpr uint32_t InstrumentHeaderWithoutSamples = 29;
 constexpr uint32_t SampleHeaderSize = 40;
@@ -105,12 +117,7 @@ void WriteInstrument(Bytes& bytes, const XmInstrument& instrument) {
     bytes.Byte(instrument.vibratoRate);
     bytes.Word(instrument.fadeout);
   }
-  // Padding up to the header size (reserved bytes in real files). A header
-  // size smaller than what was written, or absurdly large, is a test's way
-  // of damaging the file and gets no padding.
-  if (headerSize <= 0x10000) {
-    while (bytes.out.size() < start + headerSize) bytes.Byte(0);
-  }
+  bytes.FitHeader(start, headerSize);
   if (!hasSamples) return;
 
   std::vector<std::vector<uint8_t>> data;
@@ -153,6 +160,7 @@ std::vector<uint8_t> WriteXm(const XmModule& module) {
   bytes.Word(module.version);
 
   size_t orderCount = std::min<size_t>(module.orders.size(), 256);
+  size_t headerStart = bytes.out.size();
   bytes.DoubleWord(module.headerSizeField.value_or(DefaultHeaderSize));
   bytes.Word(module.songLengthField.value_or(static_cast<uint16_t>(orderCount)));
   bytes.Word(module.restartPosition);
@@ -163,6 +171,8 @@ std::vector<uint8_t> WriteXm(const XmModule& module) {
   bytes.Word(module.speed);
   bytes.Word(module.bpm);
   for (size_t i = 0; i < 256; ++i) bytes.Byte(i < orderCount ? module.orders[i] : 0);
+  // Players read the counts whatever the size says, so they stay.
+  bytes.FitHeader(headerStart, std::max<uint32_t>(module.headerSizeField.value_or(DefaultHeaderSize), 20));
 
   for (const XmPattern& pattern : module.patterns) {
     std::vector<uint8_t> packed = pattern.packedBytes.value_or(PackXmCells(pattern, module.channels));
@@ -170,10 +180,13 @@ std::vector<uint8_t> WriteXm(const XmModule& module) {
     bool allEmpty = !pattern.packedBytes &&
                     std::all_of(packed.begin(), packed.end(), [](uint8_t b) { return b == 0x80; });
     if (allEmpty) packed.clear();
-    bytes.DoubleWord(9);
+    size_t start = bytes.out.size();
+    uint32_t headerSize = pattern.headerSizeField.value_or(PatternHeaderSize);
+    bytes.DoubleWord(headerSize);
     bytes.Byte(0);
     bytes.Word(pattern.rows);
     bytes.Word(pattern.packedSizeField.value_or(static_cast<uint16_t>(packed.size())));
+    bytes.FitHeader(start, headerSize);
     bytes.Append(packed);
   }
   for (const XmInstrument& instrument : module.instruments) WriteInstrument(bytes, instrument);

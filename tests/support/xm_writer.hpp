@@ -10,7 +10,9 @@
 //   std::vector<uint8_t> bytes = WriteXm(song);
 //
 // Fields named "...Field" override what the writer would otherwise put in
-// the file, for building damaged files on purpose.
+// the file, for building damaged files on purpose. A header size field also
+// sizes its header: the header is cut to a smaller size and padded with
+// zeros up to a larger one (up to 64 KiB); the song header keeps its counts.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,7 @@ struct XmPattern {
   // Written instead of the packed cells when given.
   std::optional<std::vector<uint8_t>> packedBytes;
   std::optional<uint16_t> packedSizeField;
+  std::optional<uint32_t> headerSizeField;  // default 9
 };
 
 struct XmEnvelope {

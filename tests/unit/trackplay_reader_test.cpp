@@ -15,6 +15,7 @@
 #include "trackplay/file_callbacks.hpp"
 #include "trackplay/module.hpp"
 #include "trackplay/module_file.hpp"
+#include "trackplay/player.hpp"
 
 namespace {
 
@@ -495,32 +496,9 @@ TEST_F(ReaderTest, RefusedCountsAndSizes) {
       {"song length 65535", [](XmModule& s) { s.songLengthField = 0xFFFF; }, SongTooLong},
       {"257 patterns", [](XmModule& s) { s.patternCountField = 257; }, TooManyPatterns},
       {"129 instruments", [](XmModule& s) { s.instrumentCountField = 129; }, TooManyInstruments},
-      // The first instrument's samples are in memory when the second is refused.
-      {"17 samples",
-       [](XmModule& s) {
-         s.instruments.push_back(XmInstrument{.samples = std::vector<XmSample>(17, XmSample{.values = {1, 2}})});
-       },
-       TooManySamples},
-      {"instrument header size pointing back into it",
-       [](XmModule& s) { s.instruments[0].headerSizeField = 100; }, BadInstrumentHeaderSize},
-      {"instrument header size 0 without samples",
-       [](XmModule& s) { s.instruments = {XmInstrument{.headerSizeField = 0}}; }, BadInstrumentHeaderSize},
-      {"instrument header size past the end",
-       [](XmModule& s) { s.instruments[0].headerSizeField = 0x100000; }, BadInstrumentHeaderSize},
-      {"instrument header size with the top bit set",
-       [](XmModule& s) { s.instruments[0].headerSizeField = 0xFFFFFFF0u; }, BadInstrumentHeaderSize},
-      {"sample length past the end",
-       [](XmModule& s) { s.instruments[0].samples[0].lengthField = 7; }, SampleDataPastEnd},
-      {"sample length 4 GB", [](XmModule& s) { s.instruments[0].samples[0].lengthField = 0xFFFFFFFFu; },
-       SampleDataPastEnd},
-      {"header size past the end", [](XmModule& s) { s.headerSizeField = 0x80000000u; }, ModuleTruncated},
-      {"more instruments than the file holds", [](XmModule& s) { s.instrumentCountField = 2; }, ModuleTruncated},
-      {"packed size past the end",
-       [](XmModule& s) {
-         s.instruments.clear();
-         s.patterns[0].packedSizeField = 1000;
-       },
-       ModuleTruncated},
+      {"song header size past the end", [](XmModule& s) { s.headerSizeField = 0x80000000u; }, ModuleTruncated},
+      {"format version 1.02", [](XmModule& s) { s.version = 0x0102; }, OlderLayoutVersion},
+      {"format version 1.03", [](XmModule& s) { s.version = 0x0103; }, OlderLayoutVersion},
   };
   for (const Case& c : cases) {
     XmModule song = SmallSong();
@@ -530,19 +508,235 @@ TEST_F(ReaderTest, RefusedCountsAndSizes) {
   }
 }
 
-TEST_F(ReaderTest, EveryTruncationIsRefused) {
-  XmModule song = SmallSong();
-  song.patterns.push_back(XmPattern{.rows = 3, .cells = {{.note = 1, .instrument = 1, .volume = 2, .effectType = 3,
-                                                          .effectParameter = 4}}});
-  song.orders = {0, 1};
-  song.instruments.push_back(XmInstrument{});
-  song.instruments.push_back(XmInstrument{.samples = {XmSample{.values = {5, 6, 7}, .bits = 16}}});
-  std::vector<uint8_t> bytes = WriteXm(song);
-  ASSERT_NE(Load(bytes), nullptr);
-  for (size_t size = 0; size < bytes.size(); ++size) {
-    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-    EXPECT_EQ(Load(cut), nullptr) << "cut to " << size << " bytes";
+// Plays the module through the output's block fill for that many blocks
+// (about as many ticks); true when any frame was not silence.
+bool PlaysSound(Module* module, int blocks) {
+  PlayerPtr player = NewPlayer();
+  EXPECT_TRUE(StartPlayer(*player, module));
+  bool sound = false;
+  for (int b = 0; b < blocks; ++b) {
+    const int16_t* frames = player->waveRing + player->writeBlock * BlockFrames * OutputChannels;
+    FillBlock(*player);
+    sound = sound || std::any_of(frames, frames + BlockFrames * OutputChannels, [](int16_t v) { return v != 0; });
   }
+  return sound;
+}
+
+// A song of every part: cells in two patterns, a looped 100-value sample,
+// an instrument without samples and a 16-bit one after it.
+XmModule WholeSong() {
+  XmModule song = SmallSong();
+  song.patterns = {XmPattern{.rows = 4, .cells = {{.note = 49, .instrument = 1}, {}, {.note = 50}, {.note = 51}}},
+                   XmPattern{.rows = 3, .cells = {{.note = 1, .instrument = 3, .volume = 2, .effectType = 3,
+                                                   .effectParameter = 4}}}};
+  song.orders = {0, 1};
+  song.instruments = {XmInstrument{.samples = {LoopedToneSample()}}, XmInstrument{},
+                      XmInstrument{.samples = {XmSample{.values = {5, 6, 7}, .bits = 16}}}};
+  return song;
+}
+
+TEST_F(ReaderTest, FilesCutShortLoadWhatTheyHold) {
+  XmModule song = WholeSong();
+  const size_t patternData = 60 + 276 + 9;
+  XmModule patternsOnly = song;
+  patternsOnly.instruments.clear();
+  const size_t instruments = WriteXm(patternsOnly).size();
+  const size_t sampleData = instruments + 263 + 40;
+  struct Case {
+    const char* what;
+    size_t size;
+    void (*check)(const Module&);
+    bool sounds;
+  };
+  const Case cases[] = {
+      {"inside sample data: the sample ends there, its loop clipped", sampleData + 50,
+       [](const Module& m) {
+         const Sample& tone = *m.instruments[0].samples[0];
+         EXPECT_EQ(tone.length, 50u);
+         EXPECT_EQ(tone.loopType, ForwardLoop);
+         EXPECT_EQ(tone.loopStart, 10u);
+         EXPECT_EQ(tone.loopLength, 40u);
+         EXPECT_EQ(tone.data[49], LoopedToneSample().values[49] * 256);
+         EXPECT_EQ(m.instruments[2].sampleCount, 0) << "instruments past the end are absent";
+         EXPECT_EQ(m.instruments[2].samples[0], &SilentSample);
+       },
+       true},
+      {"inside a pattern: empty from the cut", patternData + 4,
+       [](const Module& m) {
+         EXPECT_EQ(m.patterns[0].rows, 4);
+         EXPECT_EQ(m.patterns[0].cells[0].note, 49);
+         EXPECT_EQ(m.patterns[0].cells[0].instrument, 1);
+         EXPECT_EQ(m.patterns[0].cells[2].note, 0);
+         EXPECT_EQ(m.patterns[1].rows, 64) << "a pattern past the end is 64 empty rows";
+         EXPECT_EQ(m.instruments[0].sampleCount, 0);
+       },
+       false},
+      {"inside an instrument header before its sample count: no samples", instruments + 20,
+       [](const Module& m) {
+         EXPECT_EQ(m.instruments[0].sampleCount, 0);
+         EXPECT_EQ(m.instruments[0].samples[0], &SilentSample);
+       },
+       false},
+      {"inside an instrument header after its sample count: empty samples", instruments + 100,
+       [](const Module& m) {
+         EXPECT_EQ(m.instruments[0].sampleCount, 1);
+         EXPECT_EQ(m.instruments[0].samples[0]->length, 0u);
+         EXPECT_EQ(m.instruments[0].volumeType, 0) << "the envelopes lie past the cut";
+       },
+       false},
+  };
+  std::vector<uint8_t> bytes = WriteXm(song);
+  for (const Case& c : cases) {
+    ModulePtr module = Load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.size)));
+    ASSERT_NE(module, nullptr) << c.what << ": refused " << LastModuleRefusal();
+    EXPECT_EQ(module->instrumentCount, 3) << c.what;
+    c.check(*module);
+    EXPECT_EQ(PlaysSound(module.get(), 300), c.sounds) << c.what;
+  }
+}
+
+TEST_F(ReaderTest, EveryCutPastTheSongHeaderLoads) {
+  std::vector<uint8_t> bytes = WriteXm(WholeSong());
+  static float mixed[2 * 64];
+  for (size_t size = 0; size < bytes.size(); ++size) {
+    ModulePtr module = Load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
+    if (size < 60 + 276) {
+      EXPECT_EQ(module, nullptr) << "cut to " << size << " bytes";
+      EXPECT_EQ(LastModuleRefusal(), size < 17 ? NotExtendedModule : ModuleTruncated) << "cut to " << size;
+      continue;
+    }
+    ASSERT_NE(module, nullptr) << "cut to " << size << " bytes: refused " << LastModuleRefusal();
+    PlayerPtr player = NewPlayer();
+    ResetPlayer(*player, module.get());
+    for (int tick = 0; tick < 50; ++tick) {
+      module->tickRoutine(*player);
+      MixVoices(*player, mixed, 64);
+    }
+  }
+}
+
+// Files that other players load although a count or a size does not match
+// what the reader expects.
+TEST_F(ReaderTest, LoadsWhatOtherPlayersLoad) {
+  struct Case {
+    const char* what;
+    void (*change)(XmModule&);
+    void (*check)(const Module&);
+  };
+  const Case cases[] = {
+      {"17 samples: the first 16 kept, the last one's header and data passed over",
+       [](XmModule& s) {
+         std::vector<XmSample> samples;
+         for (int16_t i = 0; i < 17; ++i) samples.push_back(XmSample{.values = {i, i, i}});
+         s.instruments[0].samples = samples;
+         s.instruments.push_back(XmInstrument{.samples = {XmSample{.values = {99}}}});
+       },
+       [](const Module& m) {
+         ASSERT_EQ(m.instruments[0].sampleCount, 16);
+         EXPECT_EQ(m.instruments[0].samples[15]->data[2], 15 * 256);
+         ASSERT_EQ(m.instruments[1].sampleCount, 1);
+         EXPECT_EQ(m.instruments[1].samples[0]->data[0], 99 * 256);
+       }},
+      {"instrument header larger: the extra bytes passed over",
+       [](XmModule& s) { s.instruments[0].headerSizeField = 300; },
+       [](const Module& m) { EXPECT_EQ(m.instruments[0].samples[0]->length, 6u); }},
+      {"instrument header smaller: fields past it are 0",
+       [](XmModule& s) {
+         s.instruments[0].noteSample[0] = 1;
+         s.instruments[0].volume = XmEnvelope{.points = {{0, 64}, {4, 0}}, .type = 1};
+         s.instruments[0].headerSizeField = 129;  // up to the note table
+       },
+       [](const Module& m) {
+         EXPECT_EQ(m.instruments[0].noteSample[0], 1);
+         EXPECT_EQ(m.instruments[0].volumePointCount, 0);
+         EXPECT_EQ(m.instruments[0].volumeType, 0);
+         EXPECT_EQ(m.instruments[0].samples[0]->length, 6u);
+       }},
+      {"instrument header of its first part only, with samples",
+       [](XmModule& s) { s.instruments[0].headerSizeField = 29; },
+       [](const Module& m) {
+         ASSERT_EQ(m.instruments[0].sampleCount, 1);
+         EXPECT_EQ(m.instruments[0].samples[0]->length, 6u);
+       }},
+      {"song header larger: the extra bytes passed over", [](XmModule& s) { s.headerSizeField = 300; },
+       [](const Module& m) { EXPECT_EQ(m.patterns[0].cells[0].note, 49); }},
+      {"song header smaller: orders past it are 0",
+       [](XmModule& s) {
+         s.orders = {1, 1};
+         s.patterns.push_back(XmPattern{.rows = 5});
+         s.headerSizeField = 21;  // one order entry
+       },
+       [](const Module& m) {
+         EXPECT_EQ(m.songLength, 2);
+         EXPECT_EQ(m.orderTable[0], 1);
+         EXPECT_EQ(m.orderTable[1], 0);
+         EXPECT_EQ(m.patterns[1].rows, 5);
+       }},
+      {"song header smaller than its counts: they are read all the same",
+       [](XmModule& s) {
+         s.patterns.clear();
+         s.instruments.clear();
+         s.headerSizeField = 0;  // the orders' single pattern is missing: 64 empty rows
+       },
+       [](const Module& m) {
+         EXPECT_EQ(m.channelCount, 2);
+         EXPECT_EQ(m.songLength, 1);
+         EXPECT_EQ(m.patterns[0].rows, 64);
+       }},
+      {"pattern header larger: the extra bytes passed over", [](XmModule& s) { s.patterns[0].headerSizeField = 13; },
+       [](const Module& m) { EXPECT_EQ(m.patterns[0].cells[0].note, 49); }},
+      {"pattern header without its packed size: no cells",
+       [](XmModule& s) { s.patterns = {XmPattern{.rows = 5, .headerSizeField = 7}}; },
+       [](const Module& m) {
+         EXPECT_EQ(m.patterns[0].rows, 5);
+         EXPECT_EQ(m.instruments[0].sampleCount, 1);
+       }},
+      {"more instruments declared than the file holds", [](XmModule& s) { s.instrumentCountField = 3; },
+       [](const Module& m) {
+         ASSERT_EQ(m.instrumentCount, 3);
+         EXPECT_EQ(m.instruments[0].sampleCount, 1);
+         EXPECT_EQ(m.instruments[2].sampleCount, 0);
+         EXPECT_EQ(m.instruments[2].samples[0], &SilentSample);
+       }},
+      {"more patterns declared than the file holds",
+       [](XmModule& s) {
+         s.instruments.clear();
+         s.patternCountField = 3;
+       },
+       [](const Module& m) {
+         ASSERT_EQ(m.patternSlots, 3);
+         EXPECT_EQ(m.patterns[0].cells[0].note, 49);
+         EXPECT_EQ(m.patterns[2].rows, 64);
+       }},
+      {"packed size past the end: the cells that are there",
+       [](XmModule& s) {
+         s.instruments.clear();
+         s.patterns[0].packedSizeField = 1000;
+       },
+       [](const Module& m) { EXPECT_EQ(m.patterns[0].cells[0].note, 49); }},
+      {"sample length past the end: the values that are there",
+       [](XmModule& s) { s.instruments[0].samples[0].lengthField = 0xFFFFFFFFu; },
+       [](const Module& m) { EXPECT_EQ(m.instruments[0].samples[0]->length, 6u); }},
+  };
+  for (const Case& c : cases) {
+    XmModule song = SmallSong();
+    c.change(song);
+    ModulePtr module = Load(song);
+    ASSERT_NE(module, nullptr) << c.what << ": refused " << LastModuleRefusal();
+    SCOPED_TRACE(c.what);
+    c.check(*module);
+    PlaysSound(module.get(), 50);
+  }
+}
+
+TEST_F(ReaderTest, OddLastByteOfA16BitSampleIsPassedOver) {
+  XmModule song = SmallSong();
+  song.instruments[0].samples = {XmSample{.bits = 16, .lengthField = 3, .dataBytes = std::vector<uint8_t>{1, 0, 7}},
+                                 XmSample{.values = {9}}};
+  ModulePtr module = Load(song);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->instruments[0].samples[0]->length, 1u);
+  EXPECT_EQ(module->instruments[0].samples[1]->data[0], 9 * 256) << "the second sample starts after the odd byte";
 }
 
 // A read the platform reports as failed refuses the file, whichever read it is.

@@ -89,15 +89,21 @@ TEST_F(Win32FileTest, ModuleOpenForWritingElsewhereLoads) {
   CloseHandle(writer);
 }
 
-TEST_F(Win32FileTest, MissingAndTruncatedFilesGiveNone) {
+TEST_F(Win32FileTest, MissingFilesGiveNoneAndCutFilesWhatTheyHold) {
   path = TempModulePath("quorbix_truncated.xm");
   EXPECT_EQ(LoadModule(path.c_str()), nullptr);
   EXPECT_EQ(LastModuleRefusal(), CannotOpenModule);
   std::vector<uint8_t> bytes = SmallModule();
   bytes.resize(bytes.size() - 1);
   WriteFileBytes(path, bytes);
+  Module* module = LoadModule(path.c_str());
+  ASSERT_NE(module, nullptr) << "refusal " << LastModuleRefusal();
+  EXPECT_EQ(module->instruments[0].samples[0]->length, 4u) << "the sample ends where the file does";
+  FreeModule(module);
+  bytes.resize(100);  // inside the song header
+  WriteFileBytes(path, bytes);
   EXPECT_EQ(LoadModule(path.c_str()), nullptr);
-  EXPECT_EQ(LastModuleRefusal(), SampleDataPastEnd);
+  EXPECT_EQ(LastModuleRefusal(), ModuleTruncated);
 }
 
 }  // namespace

@@ -28,11 +28,10 @@ const char* const RefusalTexts[] = {
     "has too long a song",
     "has too many patterns",
     "has too many instruments",
-    "has an instrument with too many samples",
-    "has a bad instrument header size",
-    "has sample data past its end",
     "is too large to load",
+    "is in the older layout of format version 1.02 or 1.03",
 };
+static_assert(std::size(RefusalTexts) == OlderLayoutVersion + 1, "one text for each refusal");
 
 void PutLittle(unsigned char* at, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
