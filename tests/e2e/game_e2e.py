@@ -4,7 +4,8 @@ import os
 import shutil
 import time
 
-from gamelib import Game, Screen, Skin, layout, read_digit, run, run_named_test, wait_for, window_probe
+from gamelib import (TITLE, Game, Screen, Skin, layout, read_digit, run, run_named_test, wait_for, window_probe,
+                     wine_path)
 
 BEGINNER = {"Field": ("REG_DWORD", 2000), "Width": ("REG_SZ", "9"), "Height": ("REG_SZ", "9"),
             "Mines": ("REG_SZ", "10")}
@@ -248,12 +249,32 @@ def test_no_skin(f):
     expect_fatal(f, folder, 7, "Can't find skin! err: 7", cancel_chooser=True)  # FatalCode::SkinNotFound
 
 
+def skin_refused(f, game, text=None):
+    """Waits for the Error box the start-up shows for a stored skin that does
+    not load, closes it and waits for the skin chooser it offers instead of
+    ending."""
+    check(wait_for(lambda: game.exists("Error"), timeout=30), "no Error box for the broken skin")
+    shown = window_probe(f.dist, "text", "Error").stdout
+    if text is not None:
+        check(shown.strip() == text, f"the box says {shown!r}")
+    window_probe(f.dist, "close", "Error")
+    check(wait_for(lambda: game.exists("Select skin.."), timeout=15), "no skin chooser after the message")
+    check(game.process.poll() is None, "the game ended")
+
+
 def test_bad_picture(f):
     folder = broken_skin(f, "bad-picture")
     data = open(os.path.join(folder, "skin.dat"), "rb").read()
     first = data[132:data.index(b"\0", 132)].decode().lstrip("\\")
     open(os.path.join(folder, first), "wb").write(b"this is no picture" * 10)
-    expect_fatal(f, folder, 5)  # FatalCode::SkinPictureUnreadable
+    game = f.start(skin_folder=folder, wait_window=False)
+    try:
+        skin_refused(f, game)
+        # Cancelling the chooser ends as a missing skin does.
+        window_probe(f.dist, "close", "Select skin..")
+        wait_fatal(f, game, 7, "Can't find skin! err: 7")  # FatalCode::SkinNotFound
+    finally:
+        game.stop()
 
 
 def test_truncated_skin(f):
@@ -261,7 +282,21 @@ def test_truncated_skin(f):
     path = os.path.join(folder, "skin.dat")
     data = open(path, "rb").read()
     open(path, "wb").write(data[:len(data) - 4])
-    expect_fatal(f, folder, 6)  # FatalCode::SkinFileUnreadable
+    game = f.start(skin_folder=folder, wait_window=False)
+    try:
+        skin_refused(f, game, "Invalid data.")  # the text of FatalCode::SkinFileUnreadable
+        # A skin that loads, chosen there, starts the game and is stored.
+        time.sleep(0.5)
+        window_probe(f.dist, "settext", "Select skin..", "1148", wine_path(os.path.join(f.skin_folder, "skin.dat")))
+        window_probe(f.dist, "click", "Select skin..", "1")
+        # The message comes once the folder is stored.
+        check(wait_for(lambda: game.exists("Oops.."), timeout=15), "the chosen skin was not stored")
+        window_probe(f.dist, "close", "Oops..")
+        game.window = game.wait_for_window(TITLE)
+        game.key("alt+F4")
+        check(game.wait_exit() == 0, "exit code after close")
+    finally:
+        game.stop()
 
 
 if __name__ == "__main__":
