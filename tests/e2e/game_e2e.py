@@ -225,7 +225,8 @@ def wait_fatal(f, game, code, text=None, cancel_chooser=False):
         if cancel_chooser:
             window_probe(f.dist, "close", "Select skin..")
         probe = window_probe(f.dist, "text", "Error")
-        if probe.returncode == 0:
+        # A box still being made shows no text yet.
+        if probe.returncode == 0 and probe.stdout:
             shown = probe.stdout
             window_probe(f.dist, "close", "Error")
             break
@@ -249,16 +250,24 @@ def test_no_skin(f):
     expect_fatal(f, folder, 7, "Can't find skin! err: 7", cancel_chooser=True)  # FatalCode::SkinNotFound
 
 
+TITLE_CHOOSER = "Select skin.."
+
+
+def visible(name):
+    """The X windows shown with that title (a hidden warm-up chooser is not)."""
+    return run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False).stdout.split()
+
+
 def skin_refused(f, game, text=None):
     """Waits for the Error box the start-up shows for a stored skin that does
     not load, closes it and waits for the skin chooser it offers instead of
     ending."""
-    check(wait_for(lambda: game.exists("Error"), timeout=30), "no Error box for the broken skin")
-    shown = window_probe(f.dist, "text", "Error").stdout
+    shown = wait_for(lambda: window_probe(f.dist, "text", "Error").stdout, timeout=30)
+    check(shown, "no Error box for the broken skin")
     if text is not None:
         check(shown.strip() == text, f"the box says {shown!r}")
     window_probe(f.dist, "close", "Error")
-    check(wait_for(lambda: game.exists("Select skin.."), timeout=15), "no skin chooser after the message")
+    check(wait_for(lambda: visible(TITLE_CHOOSER), timeout=15), "no skin chooser after the message")
     check(game.process.poll() is None, "the game ended")
 
 
@@ -271,8 +280,7 @@ def test_bad_picture(f):
     try:
         skin_refused(f, game)
         # Cancelling the chooser ends as a missing skin does.
-        window_probe(f.dist, "close", "Select skin..")
-        wait_fatal(f, game, 7, "Can't find skin! err: 7")  # FatalCode::SkinNotFound
+        wait_fatal(f, game, 7, "Can't find skin! err: 7", cancel_chooser=True)  # FatalCode::SkinNotFound
     finally:
         game.stop()
 
@@ -285,14 +293,24 @@ def test_truncated_skin(f):
     game = f.start(skin_folder=folder, wait_window=False)
     try:
         skin_refused(f, game, "Invalid data.")  # the text of FatalCode::SkinFileUnreadable
-        # A skin that loads, chosen there, starts the game and is stored.
-        time.sleep(0.5)
-        window_probe(f.dist, "settext", "Select skin..", "1148", wine_path(os.path.join(f.skin_folder, "skin.dat")))
-        window_probe(f.dist, "click", "Select skin..", "1")
-        # The message comes once the folder is stored.
-        check(wait_for(lambda: game.exists("Oops.."), timeout=15), "the chosen skin was not stored")
+        # A skin that loads, chosen there, starts the game and is stored (the
+        # message comes once it is). The chooser may still be setting itself
+        # up: the name is given again until it is taken.
+        def pick():
+            if game.exists(TITLE_CHOOSER):
+                path = wine_path(os.path.join(f.skin_folder, "skin.dat"))
+                window_probe(f.dist, "settext", TITLE_CHOOSER, "1148", path)
+                window_probe(f.dist, "click", TITLE_CHOOSER, "1")
+                time.sleep(1)
+            return game.exists("Oops..")
+
+        check(wait_for(pick, timeout=20), "the chosen skin was not stored")
         window_probe(f.dist, "close", "Oops..")
-        game.window = game.wait_for_window(TITLE)
+        # The game window (made before the skin loads) is shown once it has.
+        shown = wait_for(lambda: visible(TITLE), timeout=20)
+        check(shown, "the game window was not shown")
+        game.window = shown[0]
+        time.sleep(1)
         game.key("alt+F4")
         check(game.wait_exit() == 0, "exit code after close")
     finally:
