@@ -39,8 +39,8 @@ struct LoadedSkin {
 };
 
 // Loads the skin of a folder (as stored: with its trailing backslash) as
-// the start-up does. A failure gives the code the start-up ended with, the
-// last error left for its message; SkinNotFound when there is no skin.dat.
+// the start-up does. A failure gives its fatal code, with the last error
+// left for that code's message; SkinNotFound when there is no skin.dat.
 std::optional<FatalCode> TryLoadSkin(const std::string& folder, LoadedSkin& loaded);
 
 // Loads the stored skin and makes the brushes. A skin that does not load
