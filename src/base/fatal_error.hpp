@@ -33,6 +33,11 @@ enum class FatalCode : int32_t {
 // Never returns. Callable from any thread.
 [[noreturn]] void FatalError(FatalCode code);
 
+// The box FatalError shows for the code (with the last error's system text
+// where the code has no text of its own), for a failure the program
+// survives. Returns once the box is closed.
+void ShowFatalMessage(FatalCode code);
+
 // The fixed text of a code, or none when the system's text for the last
 // error is shown instead.
 const char* FatalErrorFixedText(FatalCode code);

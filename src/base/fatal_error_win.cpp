@@ -13,7 +13,7 @@ std::atomic<HWND> owner{nullptr};
 
 void SetFatalErrorOwner(void* window) { owner.store(static_cast<HWND>(window)); }
 
-void FatalError(FatalCode code) {
+void ShowFatalMessage(FatalCode code) {
   // Taken first: any later call may overwrite it.
   const DWORD lastError = GetLastError();
 
@@ -26,5 +26,9 @@ void FatalError(FatalCode code) {
 
   MessageBoxA(owner.load(), text, "Error", MB_ICONHAND);
   LocalFree(systemText);
+}
+
+void FatalError(FatalCode code) {
+  ShowFatalMessage(code);
   ExitProcess(static_cast<UINT>(code));
 }

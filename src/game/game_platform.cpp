@@ -50,7 +50,7 @@ void DestroyPortableHeap(void* heap) {
 void NoCell(Cell*) {}
 WindowHandle NoWindow(Cell*) { return nullptr; }
 void NoMessage(const char*, const char*, MessageIcon) {}
-void NoHighScore() {}
+void NoHighScore(uint32_t) {}
 
 uint32_t SteadyTickCount() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();

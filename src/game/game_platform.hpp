@@ -21,8 +21,9 @@ struct GamePlatform {
   // A modal message box owned by the main window. While it is open the
   // platform keeps handling queued messages (clicks, clock ticks).
   void (*showMessage)(const char* text, const char* caption, MessageIcon icon);
-  // A game on the field on screen was just won in GameState::seconds.
-  void (*recordHighScore)();
+  // A game was just won in the given time (the field may have been
+  // replaced meanwhile, while the win message was open).
+  void (*recordHighScore)(uint32_t seconds);
   // The window of a new record, whose identifier, kind, row, column and
   // sheet column are set: the platform places it and fills its size. A
   // failure does not return.

@@ -36,7 +36,12 @@ uint32_t NextRandom(uint32_t limit) {
 void SeedRandom() {
   randomState.fetch_xor(gamePlatform.tickCount(), std::memory_order_relaxed);
   const uint32_t x = NextRandom(16777215u);
-  randomState.fetch_xor(x, std::memory_order_relaxed);
+  // A stepped state below 16777215 is its own remainder, and the XOR would
+  // land on the fixed point 0: every such start would then play the same
+  // sequence. Such a state is kept as it stands.
+  uint32_t s = randomState.load(std::memory_order_relaxed);
+  while (s != x && !randomState.compare_exchange_weak(s, s ^ x, std::memory_order_relaxed)) {
+  }
 }
 
 uint32_t RandomState() { return randomState.load(std::memory_order_relaxed); }

@@ -116,15 +116,20 @@ void ChordCell(Game& game, int32_t id) {
 
 void WinGame(Game& game) {
   game.state.phase = Over;
-  if (!ShowEndMessage(game, "You are the Winner!", "Congratulations!")) return;
-  // When a game is won, the covered cells are exactly the mines.
-  for (int32_t i = FieldSlotCount(game) - 1; i >= 0; --i) {
-    Cell* cell = game.cellTable.slots[i];
-    if (cell->uncovered == 0) UncoverWithLook(cell, FlagLook);
+  // The clock stops here; a new field started under the message restarts
+  // it, so the time won is taken now.
+  const uint32_t seconds = static_cast<uint32_t>(game.state.seconds.load());
+  if (ShowEndMessage(game, "You are the Winner!", "Congratulations!")) {
+    // When a game is won, the covered cells are exactly the mines.
+    for (int32_t i = FieldSlotCount(game) - 1; i >= 0; --i) {
+      Cell* cell = game.cellTable.slots[i];
+      if (cell->uncovered == 0) UncoverWithLook(cell, FlagLook);
+    }
+    game.state.phase = Over;
+    game.state.flagsLeft = 0;
   }
-  game.state.phase = Over;
-  game.state.flagsLeft = 0;
-  gamePlatform.recordHighScore();
+  // A win stays a win even when the field was replaced meanwhile.
+  gamePlatform.recordHighScore(seconds);
 }
 
 void LoseGame(Game& game) {

@@ -45,8 +45,13 @@ SavedField ClampDialogField(uint32_t widthBox, uint32_t heightBox, uint32_t mine
   const uint32_t cells = rows * columns;
   uint32_t mines = minesBox == 0 ? 1 : minesBox;
   // At least ten cells stay free; a field too small for that keeps its
-  // inner (rows - 1) x (columns - 1) as mines.
-  if (mines >= cells || cells - mines < 10) mines = cells - (rows + columns - 1);
+  // inner (rows - 1) x (columns - 1) as mines. A field one cell wide or high
+  // has no inner part: it gets as many mines as leave ten cells free, or
+  // one, so that the first click cannot win (a single cell holds none).
+  if (mines >= cells || cells - mines < 10) {
+    mines = cells - (rows + columns - 1);
+    if (mines == 0 && cells > 1) mines = cells > 10 ? cells - 10 : 1;
+  }
   saved.field = {static_cast<int32_t>(columns), static_cast<int32_t>(rows), static_cast<int32_t>(mines)};
   return saved;
 }

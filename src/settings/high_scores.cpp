@@ -50,7 +50,15 @@ void EnsureDefaultScores(ScoreStore& store) {
   for (int32_t place = 0; place < 3; ++place) {
     ScoreEntry entry;
     if (!ReadEntry(store, Prefixes[0], place, entry)) {
-      for (const char* prefix : Prefixes) WriteScoreEntries(store, prefix, DefaultHolder, 0, 3, DefaultSeconds);
+      // Only what cannot be read gets the default: one damaged value must
+      // not cost the other tables their times.
+      for (const char* prefix : Prefixes) {
+        for (int32_t other = 0; other < 3; ++other) {
+          if (!ReadEntry(store, prefix, other, entry)) {
+            WriteScoreEntries(store, prefix, DefaultHolder, other, other + 1, DefaultSeconds);
+          }
+        }
+      }
       return;
     }
     if (entry.seconds > 0) return;

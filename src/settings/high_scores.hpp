@@ -35,6 +35,9 @@ std::vector<uint8_t> EncodeScoreEntry(const std::string& name, uint32_t seconds)
 // False when the bytes cannot hold a name, its zero byte and a time.
 bool DecodeScoreEntry(const std::vector<uint8_t>& bytes, ScoreEntry& entry);
 
+// Checks the Beginner table from its first place on; when one of its values
+// cannot be read (a first start, or damage), every value of the three tables
+// that cannot be read gets the default entry and the others keep theirs.
 void EnsureDefaultScores(ScoreStore& store);
 int32_t FindScoreRank(ScoreStore& store, const char* prefix, uint32_t seconds);
 void WriteScoreEntries(ScoreStore& store, const char* prefix, const std::string& name, int32_t first, int32_t end,

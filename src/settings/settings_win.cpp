@@ -119,8 +119,17 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMod
   // The folder keeps its trailing backslash: the chosen name is "skin.dat".
   const size_t length = std::strlen(file);
   const size_t folderLength = length >= 8 ? length - 8 : 0;
-  std::memcpy(settings.SkinFolder, file, folderLength);
-  settings.SkinFolder[folderLength] = '\0';
+  const std::string folder(file, folderLength);
+  // A skin that would not load at the next start is refused here with the
+  // start-up's message, and the old choice stays.
+  {
+    LoadedSkin loaded;
+    if (const auto failed = TryLoadSkin(folder, loaded)) {
+      ShowFatalMessage(*failed);
+      return 1;
+    }
+  }
+  std::memcpy(settings.SkinFolder, folder.c_str(), folderLength + 1);
   HKEY key = OpenSettingsKey();
   WriteText(key, "Skin", settings.SkinFolder);
   RegCloseKey(key);
@@ -227,6 +236,8 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   switch (message) {
     case WM_INITDIALOG:
       settings.optionsOpen += 1;
+      // The largest field allows 2304 mines: the box takes four digits.
+      SendDlgItemMessageA(dialog, MinesBox, EM_LIMITTEXT, 4, 0);
       LoadSettings();
       FillOptionsDialog(dialog);
       return TRUE;
@@ -262,10 +273,10 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   }
 }
 
-void RecordHighScore() {
+void RecordHighScore(uint32_t seconds) {
   HKEY key = OpenSettingsKey();
   RegistryScores scores(key);
-  RecordScore(scores, settings.fieldPreset, static_cast<uint32_t>(game.state.seconds.load()), AskPlayerName);
+  RecordScore(scores, settings.fieldPreset, seconds, AskPlayerName);
   RegCloseKey(key);
 }
 
@@ -276,6 +287,9 @@ INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       GetWindowRect(ownerWindow, &main);
       MoveWindow(dialog, main.left + FloorHalf(skin.frameLayout.windowWidth - 223),
                  main.top + FloorHalf(skin.frameLayout.windowHeight - 97), 223, 97, TRUE);
+      // Typing stops at the longest name the table keeps; a longer text that
+      // still gets in (set from outside) is refused on Ok.
+      SendDlgItemMessageA(dialog, NameBox, EM_LIMITTEXT, MaxPlayerNameLength, 0);
       return TRUE;
     }
     case WM_COMMAND:

@@ -21,7 +21,8 @@ enum class ChooserMode : int32_t {
 };
 
 // The open-file dialog. Returns 0 when nothing was chosen, else 1 with the
-// path (which may be empty).
+// path (which may be empty). A chosen skin is stored only when it loads;
+// one that does not shows why, and the path is not given.
 int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen);
 
 // The thread routine of the start-up chooser: a skin chooser with no owner
@@ -35,7 +36,8 @@ void FillOptionsDialog(HWND dialog);
 void SaveSettings(HWND dialog);
 
 // High scores: the name dialog (resource 103) and the table text.
-void RecordHighScore();
+// Records a win of the configured preset in the given time.
+void RecordHighScore(uint32_t seconds);
 INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The nine table lines in a block of the process heap; the caller frees it.
 char* BuildHighScoreTable();

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/fatal_error.hpp"
 #include "settings/settings.hpp"
@@ -25,7 +26,9 @@ struct FileBlock {
   void* bytes = nullptr;
   DWORD size = 0;
   ~FileBlock() {
+    const DWORD error = GetLastError();
     if (bytes != nullptr) HeapFree(GetProcessHeap(), 0, bytes);
+    SetLastError(error);
   }
 };
 
@@ -44,51 +47,73 @@ std::optional<FatalCode> ReadWholeFile(HANDLE file, FileBlock& block) {
   return std::nullopt;
 }
 
-HANDLE OpenSkinFile(HWND window) {
+// Closes the file when it goes, keeping the last error for the message of
+// a failure found while it was open.
+struct FileHandle {
+  HANDLE handle;
+  ~FileHandle() {
+    const DWORD error = GetLastError();
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    SetLastError(error);
+  }
+};
+
+}  // namespace
+
+LoadedSkin::~LoadedSkin() {
+  const DWORD error = GetLastError();
+  for (HBITMAP& image : images) {
+    if (image != nullptr) DeleteObject(image);
+  }
+  SetLastError(error);
+}
+
+std::optional<FatalCode> TryLoadSkin(const std::string& folder, LoadedSkin& loaded) {
+  const FileHandle file{OpenForReading(folder + "\\skin.dat")};
+  if (file.handle == INVALID_HANDLE_VALUE) return FatalCode::SkinNotFound;
+  SkinFile parsed{};
+  FileBlock block;
+  if (const auto failed = ReadWholeFile(file.handle, block)) return failed;
+  if (!ParseSkinFile(static_cast<const uint8_t*>(block.bytes), block.size, parsed)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return FatalCode::SkinFileUnreadable;
+  }
+  loaded.metrics = parsed.metrics;
+  for (int32_t k = 0; k < SkinSheetCount; ++k) {
+    loaded.images[k] = LoadSkinPicture(folder, parsed.pictureNames[k].c_str());
+    if (loaded.images[k] == nullptr) return FatalCode::SkinPictureUnreadable;
+  }
+  return std::nullopt;
+}
+
+void LoadSkin(HWND window) {
+  std::string shown;  // the stored folder whose failure the player has seen
   for (;;) {
-    HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\skin.dat");
-    if (file != INVALID_HANDLE_VALUE) return file;
-    // Offered again for as long as the player picks folders without a skin.
+    LoadedSkin loaded;
+    const auto failed = TryLoadSkin(settings.SkinFolder, loaded);
+    if (!failed) {
+      skin.skinMetrics = loaded.metrics;
+      for (int32_t k = 0; k < SkinSheetCount; ++k) skin.SkinImages[k] = std::exchange(loaded.images[k], nullptr);
+      CreateSkinBrushes();
+      return;
+    }
+    // A folder without a skin just offers the chooser. A broken skin says
+    // why first, once: a refused pick in the chooser has said it already.
+    if (*failed != FatalCode::SkinNotFound && shown != settings.SkinFolder) ShowFatalMessage(*failed);
+    shown = settings.SkinFolder;
+    // Offered again for as long as the stored skin does not load.
     if (ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr) == 0) {
       FatalError(FatalCode::SkinNotFound);
     }
   }
 }
 
-}  // namespace
-
-void LoadSkin(HWND window) {
-  HANDLE file = OpenSkinFile(window);
-  SkinFile parsed{};
-  {
-    FileBlock block;
-    if (const auto failed = ReadWholeFile(file, block)) FatalError(*failed);
-    if (!ParseSkinFile(static_cast<const uint8_t*>(block.bytes), block.size, parsed)) {
-      SetLastError(ERROR_INVALID_DATA);
-      FatalError(FatalCode::SkinFileUnreadable);
-    }
-    skin.skinMetrics = parsed.metrics;
-    for (int32_t k = 0; k < SkinSheetCount; ++k) {
-      skin.SkinImages[k] = LoadSkinPicture(parsed.pictureNames[k].c_str());
-      if (skin.SkinImages[k] == nullptr) FatalError(FatalCode::SkinPictureUnreadable);
-    }
-    CreateSkinBrushes();
-  }
-  CloseHandle(file);
-}
-
-HBITMAP LoadSkinPicture(const char* name) {
-  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + name);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  HBITMAP bitmap = nullptr;
-  {
-    FileBlock block;
-    if (!ReadWholeFile(file, block)) bitmap = DecodePicture(block.bytes, block.size);
-  }
-  const DWORD error = GetLastError();
-  CloseHandle(file);
-  SetLastError(error);  // what the fatal message shows
-  return bitmap;
+HBITMAP LoadSkinPicture(const std::string& folder, const char* name) {
+  const FileHandle file{OpenForReading(folder + name)};
+  if (file.handle == INVALID_HANDLE_VALUE) return nullptr;
+  FileBlock block;
+  if (ReadWholeFile(file.handle, block)) return nullptr;
+  return DecodePicture(block.bytes, block.size);  // its failure is what the message shows
 }
 
 HBITMAP DecodePicture(const void* bytes, size_t size) {

@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "base/fatal_error.hpp"
 #include "skin/layout.hpp"
 #include "skin/skin_file.hpp"
 
@@ -25,11 +27,28 @@ extern Skin skin;
 // Opens an existing file for reading, others may read and write it too.
 HANDLE OpenForReading(const std::string& path);
 
-// Reads skin.dat from the skin folder (offering the chooser, owned by the
-// window, while there is none), its seven pictures, and makes the brushes.
-// Every failure ends the program.
+// A skin folder's skin.dat and seven pictures, loaded apart from the skin
+// in use. The pictures it still holds are released with it.
+struct LoadedSkin {
+  SkinMetrics metrics{};
+  HBITMAP images[SkinSheetCount]{};
+  LoadedSkin() = default;
+  LoadedSkin(const LoadedSkin&) = delete;
+  LoadedSkin& operator=(const LoadedSkin&) = delete;
+  ~LoadedSkin();
+};
+
+// Loads the skin of a folder (as stored: with its trailing backslash) as
+// the start-up does. A failure gives its fatal code, with the last error
+// left for that code's message; SkinNotFound when there is no skin.dat.
+std::optional<FatalCode> TryLoadSkin(const std::string& folder, LoadedSkin& loaded);
+
+// Loads the stored skin and makes the brushes. A skin that does not load
+// shows its message and the chooser (owned by the window), until one loads;
+// a folder without skin.dat offers the chooser alone. Cancelling it ends
+// the program.
 void LoadSkin(HWND window);
-HBITMAP LoadSkinPicture(const char* name);
+HBITMAP LoadSkinPicture(const std::string& folder, const char* name);
 HBITMAP DecodePicture(const void* bytes, size_t size);
 void CreateSkinBrushes();
 

@@ -4,7 +4,8 @@ import os
 import shutil
 import time
 
-from gamelib import Game, Screen, Skin, layout, read_digit, run, run_named_test, wait_for, window_probe
+from gamelib import (TITLE, Game, Screen, Skin, layout, read_digit, run, run_named_test, wait_for, window_probe,
+                     wine_path)
 
 BEGINNER = {"Field": ("REG_DWORD", 2000), "Width": ("REG_SZ", "9"), "Height": ("REG_SZ", "9"),
             "Mines": ("REG_SZ", "10")}
@@ -224,7 +225,8 @@ def wait_fatal(f, game, code, text=None, cancel_chooser=False):
         if cancel_chooser:
             window_probe(f.dist, "close", "Select skin..")
         probe = window_probe(f.dist, "text", "Error")
-        if probe.returncode == 0:
+        # A box still being made shows no text yet.
+        if probe.returncode == 0 and probe.stdout:
             shown = probe.stdout
             window_probe(f.dist, "close", "Error")
             break
@@ -248,12 +250,39 @@ def test_no_skin(f):
     expect_fatal(f, folder, 7, "Can't find skin! err: 7", cancel_chooser=True)  # FatalCode::SkinNotFound
 
 
+TITLE_CHOOSER = "Select skin.."
+
+
+def visible(name):
+    """The X windows shown with that title (a hidden warm-up chooser is not)."""
+    return run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False).stdout.split()
+
+
+def skin_refused(f, game, text=None):
+    """Waits for the Error box the start-up shows for a stored skin that does
+    not load, closes it and waits for the skin chooser it offers instead of
+    ending."""
+    shown = wait_for(lambda: window_probe(f.dist, "text", "Error").stdout, timeout=30)
+    check(shown, "no Error box for the broken skin")
+    if text is not None:
+        check(shown.strip() == text, f"the box says {shown!r}")
+    window_probe(f.dist, "close", "Error")
+    check(wait_for(lambda: visible(TITLE_CHOOSER), timeout=15), "no skin chooser after the message")
+    check(game.process.poll() is None, "the game ended")
+
+
 def test_bad_picture(f):
     folder = broken_skin(f, "bad-picture")
     data = open(os.path.join(folder, "skin.dat"), "rb").read()
     first = data[132:data.index(b"\0", 132)].decode().lstrip("\\")
     open(os.path.join(folder, first), "wb").write(b"this is no picture" * 10)
-    expect_fatal(f, folder, 5)  # FatalCode::SkinPictureUnreadable
+    game = f.start(skin_folder=folder, wait_window=False)
+    try:
+        skin_refused(f, game)
+        # Cancelling the chooser ends as a missing skin does.
+        wait_fatal(f, game, 7, "Can't find skin! err: 7", cancel_chooser=True)  # FatalCode::SkinNotFound
+    finally:
+        game.stop()
 
 
 def test_truncated_skin(f):
@@ -261,7 +290,31 @@ def test_truncated_skin(f):
     path = os.path.join(folder, "skin.dat")
     data = open(path, "rb").read()
     open(path, "wb").write(data[:len(data) - 4])
-    expect_fatal(f, folder, 6)  # FatalCode::SkinFileUnreadable
+    game = f.start(skin_folder=folder, wait_window=False)
+    try:
+        skin_refused(f, game, "Invalid data.")  # the text of FatalCode::SkinFileUnreadable
+        # A skin that loads, chosen there, starts the game and is stored (the
+        # message comes once it is). The chooser may still be setting itself
+        # up: the name is given again until it is taken.
+        def pick():
+            if game.exists(TITLE_CHOOSER):
+                path = wine_path(os.path.join(f.skin_folder, "skin.dat"))
+                window_probe(f.dist, "settext", TITLE_CHOOSER, "1148", path)
+                window_probe(f.dist, "click", TITLE_CHOOSER, "1")
+                time.sleep(1)
+            return game.exists("Oops..")
+
+        check(wait_for(pick, timeout=20), "the chosen skin was not stored")
+        window_probe(f.dist, "close", "Oops..")
+        # The game window (made before the skin loads) is shown once it has.
+        shown = wait_for(lambda: visible(TITLE), timeout=20)
+        check(shown, "the game window was not shown")
+        game.window = shown[0]
+        time.sleep(1)
+        game.key("alt+F4")
+        check(game.wait_exit() == 0, "exit code after close")
+    finally:
+        game.stop()
 
 
 if __name__ == "__main__":

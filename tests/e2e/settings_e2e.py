@@ -4,7 +4,7 @@ the skin chooser: python3 settings_e2e.py TEST DIST SKIN TMP"""
 import os
 import time
 
-from game_e2e import BEGINNER, Fixture, check
+from game_e2e import BEGINNER, Fixture, broken_skin, check
 from gamelib import SETTINGS_KEY, run, run_named_test, wait_for, window_probe, wine_path
 
 
@@ -63,6 +63,10 @@ def test_options(f):
         check(probe(f, "enabled", "Options", "2005").stdout == "0", "boxes enabled for a preset")  # IDC_WIDTH
         probe(f, "click", "Options", "2004")  # IDC_CUSTOM
         check(wait_for(lambda: probe(f, "enabled", "Options", "2005").stdout == "1"), "Custom left the boxes off")
+        # Mines takes four digits as typed (2304 fit on the largest field), no fifth.
+        probe(f, "settext", "Options", "2007", "")  # IDC_MINES
+        probe(f, "type", "Options", "2007", "24001")
+        check(probe(f, "gettext", "Options", "2007").stdout == "2400", "Mines box does not take four digits")
         probe(f, "click", "Options", "2000")  # IDC_BEGINNER
         check(wait_for(lambda: probe(f, "enabled", "Options", "2005").stdout == "0"), "Beginner left the boxes on")
         probe(f, "close", "Options")
@@ -104,7 +108,10 @@ def test_high_score(f):
         probe(f, "close", "Congratulations!")
         wait_window(game, "Your name for the High Score!")
         title = "Your name for the High Score!"
-        probe(f, "settext", title, "77", "N" * 30)  # IDC_NAME
+        # Typing stops at 29 characters; a longer text set from outside is refused.
+        probe(f, "type", title, "77", "T" * 30)  # IDC_NAME
+        check(probe(f, "gettext", title, "77").stdout == "T" * 29, "the name box takes more than 29 characters")
+        probe(f, "settext", title, "77", "N" * 30)
         probe(f, "click", title, "78")  # IDC_NAME_OK
         wait_window(game, "Error")
         check(probe(f, "text", "Error").stdout == "Name is too long!", "no refusal of 30 characters")
@@ -133,15 +140,32 @@ def test_high_score(f):
         game.stop()
 
 
+def choose_skin(f, game, folder):
+    probe(f, "command", "Quorbix 1.5.7", "10003")
+    wait_window(game, "Select skin..")
+    # The file name box of the open-file dialog, then its Open button.
+    time.sleep(0.5)
+    probe(f, "settext", "Select skin..", "1148", wine_path(os.path.join(folder, "skin.dat")))
+    probe(f, "click", "Select skin..", "1")
+
+
 def test_skin_chooser(f):
     game = f.start()
     try:
-        probe(f, "command", "Quorbix 1.5.7", "10003")
-        wait_window(game, "Select skin..")
-        # The file name box of the open-file dialog, then its Open button.
-        time.sleep(0.5)
-        probe(f, "settext", "Select skin..", "1148", wine_path(os.path.join(f.skin_folder, "skin.dat")))
-        probe(f, "click", "Select skin..", "1")
+        # A skin that would not load is refused with the start-up's message,
+        # and the stored choice stays.
+        broken = broken_skin(f, "refused")
+        path = os.path.join(broken, "skin.dat")
+        open(path, "r+b").truncate(os.path.getsize(path) - 4)
+        choose_skin(f, game, broken)
+        wait_window(game, "Error")
+        check(probe(f, "text", "Error").stdout.strip() == "Invalid data.", "message for the broken skin")
+        probe(f, "close", "Error")
+        wait_gone(game, "Error")
+        check(not game.exists("Oops.."), "the broken skin was taken")
+        skin = registry_values().get("Skin", ("", b""))[1]
+        check(skin.lower() == wine_path(f.skin_folder).lower(), f"Skin holds {skin!r} after a refused skin")
+        choose_skin(f, game, f.skin_folder)
         wait_window(game, "Oops..")
         check(probe(f, "text", "Oops..").stdout == "Maybe restart the game? or maybe not? lol", "message text")
         probe(f, "close", "Oops..")

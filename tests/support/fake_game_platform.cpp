@@ -15,7 +15,10 @@ void FakeMessage(const char* text, const char* caption, MessageIcon) {
   fake.messages.push_back({text, caption});
   if (fake.whileMessageOpen) fake.whileMessageOpen();
 }
-void FakeHighScore() { ++fake.highScoreCalls; }
+void FakeHighScore(uint32_t seconds) {
+  ++fake.highScoreCalls;
+  fake.wonSeconds.push_back(seconds);
+}
 WindowHandle FakeCreateWindow(Cell*) { return reinterpret_cast<WindowHandle>(nextWindow++); }
 void FakeDestroyWindow(Cell* cell) { fake.destroyed.push_back(cell->id); }
 uint32_t FakeTicks() { return fake.tickCount; }

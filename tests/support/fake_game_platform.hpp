@@ -31,6 +31,7 @@ struct FakeGame {
   std::vector<int32_t> refreshed;  // ids, in order
   std::vector<int32_t> destroyed;  // ids of the records whose windows went, in order
   int32_t highScoreCalls = 0;
+  std::vector<uint32_t> wonSeconds;  // the time of each recorded win
   uint32_t tickCount = 0;
   // Runs while a message box is "open": the real box keeps dispatching
   // queued messages, which a test reproduces here.

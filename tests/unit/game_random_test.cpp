@@ -40,14 +40,39 @@ TEST(NextRandom, NeverSettlesOnTheFixedPointZero) {
   }
 }
 
-TEST(SeedRandom, MixesTheTickCountIn) {
-  InstallFakeGame().tickCount = 0x1234;
-  SetRandomState(1);
-  SeedRandom();
-  // state 1 ^ 0x1234 = 0x1235 steps to t; the state becomes t ^ (t mod 16777215).
-  const uint32_t s = 1u ^ 0x1234u;
-  const uint32_t t = 16807u * (s % 127773u) - 2836u * (s / 127773u);
-  EXPECT_EQ(RandomState(), t ^ (t % 16777215u));
+TEST(SeedRandom, MixesTheTickCountInAndNeverLandsOnZero) {
+  struct Case {
+    uint32_t state, tick, seeded;
+  } cases[] = {
+      // 1 ^ 0x1234 steps to t = 78337427; the state becomes t ^ (t mod 16777215).
+      {1, 0x1234, 78337427u ^ (78337427u % 16777215u)},
+      {RandomStartState, 1000, 1442840790u},
+      // Steps to a state below 16777215, which is kept: the XOR would give 0.
+      {1, 0, 16807},
+      {RandomStartState, 41296, 105322},
+      {RandomStartState, 41297, 122129},
+  };
+  FakeGame& fake = InstallFakeGame();
+  for (const Case& c : cases) {
+    fake.tickCount = c.tick;
+    SetRandomState(c.state);
+    SeedRandom();
+    EXPECT_EQ(RandomState(), c.seeded) << c.state << ' ' << c.tick;
+  }
+  // Over the first ticks after the system starts, from the program's start
+  // state: about 2 % of them step below 16777215 (a state the XOR alone
+  // would turn into 0). None is seeded to 0, and those each keep their own.
+  std::vector<uint32_t> kept;
+  for (uint32_t tick = 0; tick < 100000; ++tick) {
+    fake.tickCount = tick;
+    SetRandomState(RandomStartState);
+    SeedRandom();
+    ASSERT_NE(RandomState(), 0u) << tick;
+    if (RandomState() < 16777215u) kept.push_back(RandomState());
+  }
+  EXPECT_GT(kept.size(), 1000u);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(std::adjacent_find(kept.begin(), kept.end()), kept.end());
   RemoveFakeGame();
 }
 

@@ -245,8 +245,27 @@ TEST_F(RulesTest, WinFlagsEveryMineAndRecordsTheTime) {
   Uncover(1, 1);
   EXPECT_EQ(LooksNow(), (Looks{"1F", "11"}));
   EXPECT_EQ(game.state.flagsLeft, 0);
-  EXPECT_EQ(fake->highScoreCalls, 1);
+  EXPECT_EQ(fake->wonSeconds, std::vector<uint32_t>{17});
   EXPECT_EQ(game.state.seconds, 17);
+}
+
+TEST_F(RulesTest, WinIsRecordedWithItsTimeWhenANewFieldStartsUnderTheMessage) {
+  MakeFieldWithMines({".*", ".."});
+  Uncover(0, 0);
+  Uncover(1, 0);
+  game.state.seconds = 17;
+  // F2 under "You are the Winner!": a new field, whose clock then runs.
+  fake->whileMessageOpen = [] {
+    MakeField(9, 9, 10);
+    UncoverCell(game, CellAt(4, 4)->id);
+    ClockTick(game);
+  };
+  UncoverCell(game, CellAt(1, 1)->id);
+  EXPECT_EQ(fake->wonSeconds, std::vector<uint32_t>{17});
+  // The new field is not marked as won.
+  EXPECT_EQ(game.state.phase, Running);
+  EXPECT_EQ(game.state.flagsLeft, 10);
+  EXPECT_EQ(game.state.seconds, 1);
 }
 
 TEST_F(RulesTest, ClicksQueuedUnderTheEndMessageRunBeforeTheMarking) {

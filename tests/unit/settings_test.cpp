@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/text.hpp"
 #include "game/field.hpp"
@@ -22,8 +24,11 @@ TEST(FieldSettings, DialogBoxesBecomeAValidField) {
       {9, 9, 0, 9, 9, 1, 9},       {9, 9, 71, 9, 9, 71, 9},     // ten cells stay free
       {9, 9, 72, 9, 9, 64, 9},     {9, 9, 100, 9, 9, 64, 9},    // (9-1) x (9-1)
       {3, 3, 1, 3, 3, 4, 3},       {3, 3, 8, 3, 3, 4, 3},       {3, 3, 500, 3, 3, 4, 3},
-      {0, 9, 5, 1, 9, 0, 1},       {1, 1, 7, 1, 1, 0, 1},       // an empty box or a 0 makes a side of 1
+      {0, 9, 5, 1, 9, 1, 1},       {1, 1, 7, 1, 1, 0, 1},       // an empty box or a 0 makes a side of 1
       {49, 49, 2390, 49, 49, 2390, 49}, {49, 49, 2392, 49, 49, 2304, 49},
+      // One cell wide or high: no inner part, so ten cells stay free, or one mine.
+      {1, 49, 999, 1, 49, 39, 1},  {49, 1, 45, 49, 1, 39, 49},  {1, 11, 11, 1, 11, 1, 1},
+      {1, 10, 10, 1, 10, 1, 1},    {2, 1, 2, 2, 1, 1, 2},       {1, 49, 39, 1, 49, 39, 1},
   };
   for (const Case& c : cases) {
     const SavedField saved = ClampDialogField(c.width, c.height, c.mines);
@@ -160,6 +165,32 @@ TEST(HighScores, UnreadableEntriesEndTheRankingAndShowEmptyLines) {
   scores.values.erase("bHS0");
   EnsureDefaultScores(scores);
   EXPECT_EQ(scores.values["bHS1"], EncodeScoreEntry("Vornak", 10000));
+}
+
+TEST(HighScores, DefaultsReplaceOnlyTheValuesThatCannotBeRead) {
+  struct Case {
+    std::vector<std::string> damaged, missing, replaced;
+  } cases[] = {
+      {{"bHS0"}, {}, {"bHS0"}},                                  // the other eight keep their times
+      {{"bHS0", "iHS1"}, {"eHS2"}, {"bHS0", "iHS1", "eHS2"}},
+      {{}, {"bHS0", "iHS2"}, {"bHS0", "iHS2"}},
+      {{"eHS0"}, {}, {}},  // a readable Beginner table asks for no repair
+  };
+  for (const Case& c : cases) {
+    MapScores scores;
+    for (const char* prefix : {"bHS", "iHS", "eHS"}) {
+      for (char place : {'0', '1', '2'}) scores.values[prefix + std::string(1, place)] = EncodeScoreEntry("Kim", 42);
+    }
+    for (const std::string& name : c.damaged) scores.values[name] = {'x', 0, 1};
+    for (const std::string& name : c.missing) scores.values.erase(name);
+    const std::map<std::string, std::vector<uint8_t>> before = scores.values;
+    EnsureDefaultScores(scores);
+    for (const auto& [name, bytes] : scores.values) {
+      const bool replaced = std::find(c.replaced.begin(), c.replaced.end(), name) != c.replaced.end();
+      EXPECT_EQ(bytes, replaced ? EncodeScoreEntry("Vornak", 10000) : before.at(name)) << name;
+    }
+    for (const std::string& name : c.replaced) EXPECT_EQ(scores.values.count(name), 1u) << name;
+  }
 }
 
 TEST(HighScores, LinesKeepToTheirThirtyFiveCharacters) {

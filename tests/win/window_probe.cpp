@@ -4,6 +4,8 @@
 //   close TITLE             asks it to close
 //   click TITLE ID          clicks its control ID
 //   settext TITLE ID TEXT   sets the text of its control ID
+//   type TITLE ID TEXT      types TEXT into its control ID, one character
+//                           message each, as the keyboard would
 //   gettext TITLE ID        prints the text of its control ID
 //   enabled TITLE ID        prints 1 when its control ID is enabled, else 0
 //   checked TITLE ID        prints 1 when its button ID is checked, else 0
@@ -58,6 +60,10 @@ int main(int argc, char** argv) {
     PostMessageA(GetDlgItem(window, id), BM_CLICK, 0, 0);
   } else if (std::strcmp(verb, "settext") == 0 && argc > 4) {
     SetDlgItemTextA(window, id, argv[4]);
+  } else if (std::strcmp(verb, "type") == 0 && argc > 4) {
+    for (const char* c = argv[4]; *c != '\0'; ++c) {
+      SendDlgItemMessageA(window, id, WM_CHAR, static_cast<unsigned char>(*c), 1);
+    }
   } else if (std::strcmp(verb, "gettext") == 0) {
     GetDlgItemTextA(window, id, text, sizeof text);
     std::fputs(text, stdout);
