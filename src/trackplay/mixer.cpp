@@ -7,12 +7,12 @@
 
 namespace {
 
-// A voice standing still still reaches its boundary some day: its step
-// counts as about 0.0058 when the frames to go are reckoned.
-constexpr uint64_t SmallestStep = 24932236;
-// Boundaries farther than this are not looked for in one pass; no pass
-// is long enough to reach them.
-constexpr uint64_t FarDistance = uint64_t{1} << 56;
+// The ceiling step in 32.32. Positions are 32.32 in 64 signed bits, and a
+// pass may end up to one step past its boundary (or below 0 going back);
+// samples up to this length keep every such position in range. Longer ones
+// (over 4 GB of data) are not played.
+constexpr uint64_t MaxStep = uint64_t{MaxStepValues} << 32;
+constexpr uint32_t LongestSample = (uint32_t{1} << 31) - MaxStepValues - 1;
 constexpr float FractionScale = 1.0f / 2147483648.0f;
 
 // The interpolated value at a 32.32 position. The sample keeps spare values
@@ -85,28 +85,60 @@ bool PrepareRamp(Voice* voice) {
   return voice->rampFrames != 0;
 }
 
+// Frames until a voice `distance` from its boundary reaches or passes it:
+// as many as the pass may run, reading only on its own side. A voice
+// standing still never gets there, unless it is there already.
+uint64_t FramesToBoundary(uint64_t distance, uint64_t step) {
+  if (step == 0) return distance == 0 ? 0 : UINT64_MAX;
+  return distance / step + (distance % step != 0 ? 1 : 0);
+}
+
+// A ping-pong voice past a loop end, turned back inside. One way there and
+// back is a round of 2 x length - 1 (32.32): turning at the end lands just
+// below it, at the start on itself. The phase along that round is the
+// position from the start going forward and the way back after that, so a
+// voice any number of rounds past is where the remainder puts it, whatever
+// its step.
+void TurnPingPong(Voice* voice, int64_t* position, int64_t loopStart, int64_t loopEnd) {
+  const uint64_t length = static_cast<uint64_t>(loopEnd - loopStart);
+  const uint64_t round = 2 * length - 1;
+  uint64_t phase = voice->direction == Backward ? length + static_cast<uint64_t>(loopEnd - 1 - *position)
+                                                 : static_cast<uint64_t>(*position - loopStart);
+  phase %= round;
+  if (phase < length) {
+    *position = loopStart + static_cast<int64_t>(phase);
+    voice->direction = Forward;
+  } else {
+    *position = loopStart + static_cast<int64_t>(round - phase);
+    voice->direction = Backward;
+  }
+}
+
 void MixVoice(Voice* voice, float* out, int32_t frames) {
   const Sample* sample = voice->sample;
+  if (sample->length > LongestSample) {
+    voice->sample = nullptr;
+    return;
+  }
   const int16_t* data = sample->data;
   const int64_t loopStart = static_cast<int64_t>(sample->loopStart) << 32;
   const int64_t loopEnd = static_cast<int64_t>(sample->loopStart + sample->loopLength) << 32;
   const int64_t length = static_cast<int64_t>(sample->length) << 32;
-  const uint64_t step = (static_cast<uint64_t>(static_cast<uint32_t>(voice->step)) << 32) | voice->stepFraction;
-  const uint64_t reckonedStep = std::max(step, SmallestStep);
+  const uint64_t step =
+      std::min((static_cast<uint64_t>(static_cast<uint32_t>(voice->step)) << 32) | voice->stepFraction, MaxStep);
   int64_t position = static_cast<int64_t>((static_cast<uint64_t>(voice->position) << 32) | voice->positionFraction);
 
   while (frames > 0) {
     bool forward = voice->direction != Backward;
     int64_t distance = forward ? (position > loopEnd ? length : loopEnd) - position : position - loopStart;
     if (distance < 0) distance = 0;
+    // Every pass stops at its boundary, however far: it never reads past it.
     int32_t count = frames;
     bool atBoundary = false;
-    if (static_cast<uint64_t>(distance) < FarDistance) {
-      uint64_t toBoundary = (static_cast<uint64_t>(distance) + reckonedStep - 1) / reckonedStep;
-      if (toBoundary <= static_cast<uint64_t>(count)) {
-        count = static_cast<int32_t>(toBoundary);
-        atBoundary = true;
-      }
+    uint64_t toBoundary = FramesToBoundary(static_cast<uint64_t>(distance), step);
+    if (toBoundary <= static_cast<uint64_t>(count)) {
+      count = static_cast<int32_t>(toBoundary);
+      atBoundary = true;
     }
     bool ramp = PrepareRamp(voice);
     if (ramp && voice->rampFrames < count) {
@@ -136,7 +168,8 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
       } else if (voice->targetLeft == 0 && voice->targetRight == 0) {
         // Faded out but still running until its sample ends or its partner
         // is reused: it adds nothing, so only its position moves on, by the
-        // same 32.32 sums the mixing loop would make.
+        // same 32.32 sums the mixing loop would make. The pass ends within
+        // a step past its boundary, so the product stays in range.
         uint64_t distance = static_cast<uint64_t>(count) * step;
         to = forward ? from + distance : from - distance;
       } else {
@@ -157,20 +190,7 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
         position -= ((position - loopEnd) / loopLength + 1) * loopLength;
       }
     } else if (sample->loopType == PingPongLoop) {
-      // Turning at the start maps it onto itself and at the end just below
-      // it, so the position stays inside the loop and every value read is
-      // the loop's; a step longer than the loop bounces more than once.
-      for (;;) {
-        if (voice->direction == Backward && position <= loopStart) {
-          position = 2 * loopStart - position;
-          voice->direction = Forward;
-        } else if (voice->direction != Backward && position >= loopEnd) {
-          position = 2 * loopEnd - position - 1;
-          voice->direction = Backward;
-        } else {
-          break;
-        }
-      }
+      if (forward ? position >= loopEnd : position <= loopStart) TurnPingPong(voice, &position, loopStart, loopEnd);
     } else {
       position = 0;
       voice->sample = nullptr;
