@@ -15,7 +15,7 @@ XmSample LongOneShotSample() {
   return sample;
 }
 
-XmModule StressModule(const XmSample& sample) {
+XmModule StressModule(const XmSample& sample, bool slide) {
   constexpr uint16_t Channels = 32;
   constexpr uint16_t Rows = 16;
   XmModule song;
@@ -31,7 +31,8 @@ XmModule StressModule(const XmSample& sample) {
     XmPattern pattern{.rows = Rows};
     for (uint16_t r = 0; r < Rows; ++r) {
       for (uint16_t c = 0; c < Channels; ++c) {
-        XmCell cell{.volume = static_cast<uint8_t>(r % 2 == 0 ? 0x20 : 0x50), .effectType = 0xE, .effectParameter = 0x1F};
+        XmCell cell{.volume = static_cast<uint8_t>(r % 2 == 0 ? 0x20 : 0x50)};
+        if (slide) cell.effectType = 0xE, cell.effectParameter = 0x1F;
         if (p == 0 && r < 2) {
           cell.note = 1;
           cell.instrument = 1;

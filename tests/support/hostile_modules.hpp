@@ -21,4 +21,6 @@ XmSample LongOneShotSample();
 // so the first one fades on the partner voice and runs on: all 64 voices
 // play. Then on every row, without end, each channel slides up by the
 // finest slide and changes its volume, so every tick starts a gain ramp.
-XmModule StressModule(const XmSample& sample);
+// Without the slide, and with a sample of a plain pitch, it is the busiest
+// ordinary module: the yardstick of the cost of the hostile ones.
+XmModule StressModule(const XmSample& sample, bool slide = true);
