@@ -21,8 +21,8 @@ constexpr int32_t BaseFrequency = 8363;
 constexpr int32_t AmigaClock = 14317056;
 constexpr float VolumeScale = 7.4214768e-9f;  // 255 x 2^-35
 constexpr int64_t LowestFrequency = 100;
-// Steps beyond this would not fit the voice's 32-bit integer step.
-constexpr int64_t HighestFrequency = static_cast<int64_t>(OutputRate) * INT32_MAX;
+// The frequency of the ceiling step.
+constexpr int64_t HighestFrequency = static_cast<int64_t>(OutputRate) * MaxStepValues;
 
 // 0..255 over half a wave; |sin| so the caller picks the sign.
 int32_t SineAmplitude(int32_t pos) {

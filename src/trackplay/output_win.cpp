@@ -41,7 +41,9 @@ DWORD WINAPI OutputThread(void*) {
     waveOutGetPosition(output.device, &time, sizeof time);
     int32_t playing = PlayingBlock(&played, time.u.cb);
     // Refill everything the device has left, stopping just behind the
-    // block it plays now.
+    // block it plays now. Stop is looked for between blocks, and no module
+    // makes a block cost more than a fraction of a millisecond, so stop
+    // never waits long for this thread.
     while (output.player.writeBlock != playing && !StopSignalled()) FillBlock(output.player);
     // The position is looked at again after this period, or never when
     // stop comes in the meantime.
@@ -126,7 +128,8 @@ bool StopOutput(Module* module) {
   if (module == nullptr) return false;
   if (output.thread != nullptr) {
     // Paused or not, the thread waits on the stop event too: one signal
-    // ends it, and it has ended when its handle is signalled.
+    // ends it, within a block's mixing, and it has ended when its handle
+    // is signalled.
     SetEvent(output.stopEvent);
     WaitForSingleObject(output.thread, INFINITE);
     CloseHandle(output.thread);

@@ -12,6 +12,12 @@
 constexpr int32_t VoiceCount = 64;
 constexpr int32_t PartnerDistance = 32;
 
+// The ceiling on a voice's step, in sample values per output frame. The
+// highest notes step about 11 values and an Amiga period slid down to 1
+// about 325; only a linear slide run far past any note gets here. Kept this low, a position
+// plus a step stays inside the mixer's 32.32 range for any sample it plays.
+constexpr int32_t MaxStepValues = 4096;
+
 // Voice::direction.
 constexpr int32_t Forward = 1;
 constexpr int32_t Backward = 2;

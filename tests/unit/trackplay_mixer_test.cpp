@@ -146,6 +146,89 @@ TEST(MixVoicesTest, FadedVoiceMovesOnLikeAHeardOne) {
   }
 }
 
+// Samples longer than 2^24 values with their loops at the very end, played
+// at the largest step a voice can hold and at the smallest there is. Voice 0
+// is heard; voice 1, faded out, must keep the same place. Every value is
+// 1000, the first spare one too, so a frame that reads anywhere else shows;
+// the sanitizers catch a read outside the data.
+TEST(MixVoicesTest, ExtremeStepsStayInsideLongSamples) {
+  constexpr uint32_t Length = (1u << 24) + 3000;
+  constexpr uint32_t FarEnd = 0xFFFF'FF00u;  // 256 of the smallest steps before the end
+  struct Case {
+    const char* name;
+    uint8_t loopType;
+    uint32_t loopStart;
+    int32_t step;
+    uint32_t stepFraction;
+    uint32_t position;
+    uint32_t positionFraction;
+    int32_t heardFrames;  // a one-shot's; loops are heard throughout
+  } cases[] = {
+      // The ceiling of 4096 values a frame reads values 0, 4096, ..., 2^24.
+      {"ping-pong of 2, huge", PingPongLoop, Length - 2, INT32_MAX, ~0u, 0, 0, 0},
+      {"forward loop, huge", ForwardLoop, Length - 2999, INT32_MAX, ~0u, 0, 0, 0},
+      {"one-shot, huge", NoLoop, 0, INT32_MAX, ~0u, 0, 0, 4097},
+      {"ping-pong of 2, tiny", PingPongLoop, Length - 2, 0, 1, Length - 1, FarEnd, 0},
+      {"forward loop, tiny", ForwardLoop, Length - 2999, 0, 1, Length - 1, FarEnd, 0},
+      {"one-shot, tiny", NoLoop, 0, 0, 1, Length - 1, FarEnd, 256},
+  };
+  PlayerPtr player = NewPlayer();
+  for (const Case& c : cases) {
+    OwnedSample tone(std::vector<int16_t>(Length, 1000), c.loopType, c.loopStart, Length - c.loopStart);
+    tone.values[Length] = 1000;
+    Voice* heard = LoneVoice(*player, &tone.sample, c.position, c.step, c.stepFraction);
+    heard->positionFraction = c.positionFraction;
+    Voice* faded = &player->voices[1];
+    *faded = *heard;
+    faded->index = 1;
+    faded->targetLeft = faded->targetRight = faded->rampTargetLeft = faded->rampTargetRight = 0;
+    faded->currentLeft = faded->currentRight = 0;
+    std::vector<float> out(2 * BlockFrames);
+    int32_t heardFrames = 0;
+    bool inLoop = false;  // once there, a looped voice stays in its loop
+    for (int block = 0; block < 12; ++block) {
+      std::fill(out.begin(), out.end(), 0.0f);
+      MixVoices(*player, out.data(), BlockFrames);
+      for (int32_t frame = 0; frame < BlockFrames; ++frame) {
+        if (out[2 * frame] == 0.0f) continue;
+        ASSERT_FLOAT_EQ(out[2 * frame], 1000.0f * 127 / 255) << c.name << " " << block << " " << frame;
+        ++heardFrames;
+      }
+      ASSERT_EQ(faded->sample, heard->sample) << c.name << " " << block;
+      if (heard->sample == nullptr) continue;
+      ASSERT_LT(heard->position, Length) << c.name << " " << block;
+      if (inLoop) {
+        ASSERT_GE(heard->position, c.loopStart) << c.name << " " << block;
+      }
+      inLoop = c.loopType != NoLoop && heard->position >= c.loopStart;
+      ASSERT_EQ(faded->position, heard->position) << c.name << " " << block;
+      ASSERT_EQ(faded->positionFraction, heard->positionFraction) << c.name << " " << block;
+      ASSERT_EQ(faded->direction, heard->direction) << c.name << " " << block;
+    }
+    EXPECT_EQ(heardFrames, c.heardFrames != 0 ? c.heardFrames : 12 * BlockFrames) << c.name;
+    EXPECT_EQ(inLoop, c.loopType != NoLoop) << c.name;
+    ClearVoices(*player);
+  }
+}
+
+// At the lowest pitch, 100 Hz, a one-shot of 100 values lasts a second and
+// is heard to its last value: 100 x 2^32 / 9739154 = 44100.004 steps, so
+// frames 0 to 44100 all read it.
+TEST(MixVoicesTest, LowPitchOneShotPlaysToItsLastValue) {
+  PlayerPtr player = NewPlayer();
+  OwnedSample tone(std::vector<int16_t>(100, 1000), NoLoop, 0, 100);
+  Voice* voice = LoneVoice(*player, &tone.sample, 0, 0, 9739154u);
+  std::vector<float> out(2 * BlockFrames);
+  int32_t heard = 0;
+  for (int block = 0; block < 52; ++block) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    MixVoices(*player, out.data(), BlockFrames);
+    for (int32_t frame = 0; frame < BlockFrames; ++frame) heard += out[2 * frame] != 0.0f ? 1 : 0;
+  }
+  EXPECT_EQ(heard, 44101);
+  EXPECT_EQ(voice->sample, nullptr);
+}
+
 TEST(ConvertBlockTest, RoundsHalfToEvenAndClamps) {
   const float source[] = {40000.0f, -40000.0f, 2.5f, 3.5f, -2.5f, 0.49f, 32767.4f, -32768.6f};
   const int16_t expected[] = {32767, -32768, 2, 4, -2, 0, 32767, -32768};

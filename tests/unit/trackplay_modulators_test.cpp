@@ -276,10 +276,11 @@ TEST(PeriodTest, FrequenciesAndSteps) {
     EXPECT_EQ(voice.step, c.step) << c.frequency;
     EXPECT_EQ(voice.stepFraction, c.fraction) << c.frequency;
   }
-  // Periods slid far beyond any note still give a number the voice can hold.
+  // Periods slid far beyond any note step no further than the ceiling.
   Voice voice{};
   SetVoiceStep(&voice, LinearFrequency(-2000000000));
-  EXPECT_EQ(voice.step, INT32_MAX);
+  EXPECT_EQ(voice.step, MaxStepValues);
+  EXPECT_EQ(voice.stepFraction, 0u);
   SetVoiceStep(&voice, LinearFrequency(2000000000));
   EXPECT_EQ(voice.step, 0);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "plugins/plugin_descriptor.hpp"
+#include "support/hostile_modules.hpp"
 #include "support/xm_writer.hpp"
 #include "trackplay/file_callbacks.hpp"
 #include "trackplay/module.hpp"
@@ -299,6 +300,49 @@ TEST_F(PluginTest, PausedOutputThreadWaitsAndIsNeverSuspended) {
   plugin.stop();
   EXPECT_EQ(WaitForSingleObject(threads[0], 0), static_cast<DWORD>(WAIT_OBJECT_0));
   CloseHandle(threads[0]);
+}
+
+// Modules made to stress the engine, played by the real plug-in: a ping-pong
+// loop of two values sliding up without end, and a one-shot of over 2^24
+// values at the highest pitch. The output thread must keep up with room to
+// spare (its CPU time well below the time played), and pause, status and
+// stop must answer at once.
+TEST_F(PluginTest, HostileModulesKeepTheOutputThreadAheadAndStopAtOnce) {
+  struct Case {
+    const char* what;
+    XmSample sample;
+  } cases[] = {{"ping-pong of 2", TinyLoopSample(2, 2)}, {"long one-shot", LongOneShotSample()}};
+  for (const Case& c : cases) {
+    std::string path = TempPath("quorbix-stress.xm");
+    WriteBytes(path, WriteXm(StressModule(c.sample)));
+    plugin.play(path.c_str());
+    std::vector<HANDLE> threads = PluginThreads();
+    ASSERT_EQ(threads.size(), 1u) << c.what;
+    ULONGLONG start = GetTickCount64();
+    Sleep(3000);  // the pitch reaches the top within the first two seconds
+
+    ULONGLONG before = GetTickCount64();
+    EXPECT_EQ(plugin.pause(), 1) << c.what;
+    EXPECT_EQ(plugin.status(), 2) << c.what;
+    EXPECT_EQ(plugin.pause(), 0) << c.what;
+    EXPECT_LT(GetTickCount64() - before, 500u) << c.what;
+
+    FILETIME created, exited, kernel, user;
+    ASSERT_TRUE(GetThreadTimes(threads[0], &created, &exited, &kernel, &user));
+    auto ms = [](const FILETIME& t) { return ((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) / 10000; };
+    uint64_t busy = ms(kernel) + ms(user);
+    uint64_t played = GetTickCount64() - start;
+    EXPECT_LT(busy, played / 2) << c.what << ": " << busy << " ms of CPU in " << played << " ms";
+
+    before = GetTickCount64();
+    plugin.stop();
+    EXPECT_LT(GetTickCount64() - before, 2000u) << c.what;
+    EXPECT_EQ(WaitForSingleObject(threads[0], 0), static_cast<DWORD>(WAIT_OBJECT_0)) << c.what;
+    CloseHandle(threads[0]);
+    std::printf("%s: output thread %llu ms of CPU in %llu ms\n", c.what, static_cast<unsigned long long>(busy),
+                static_cast<unsigned long long>(played));
+    DeleteFileA(path.c_str());
+  }
 }
 
 TEST_F(PluginTest, ManyPlayStopCyclesLeakNothing) {
