@@ -275,12 +275,20 @@ def test_keys(f):
     game = f.start(skin_folder=folder, wait_window=False)
     probe = None
     try:
-        chooser = game.wait_for_window("Select skin..")
+        # The warm-up chooser's window lingers a while after it is closed:
+        # wait for the game's own chooser alone.
+        def only_the_game_chooser():
+            dialogs = window_probe(f.dist, "windows", "#32770").stdout.splitlines()
+            return len(dialogs) == 1 and dialogs[0].endswith(" " + TITLE)
+
+        check(wait_for(only_the_game_chooser, timeout=20), "no skin chooser of the game's alone")
+        chooser = run("xdotool", "search", "--name", "^Select skin..$").stdout.split()[0]
         time.sleep(0.5)
         run("xdotool", "windowfocus", "--sync", chooser)
         run("xdotool", "key", "--delay", "150", "F2", "F3", "F1")
-        time.sleep(1.0)
-        check(game.process.poll() is None, f"a key in the start-up chooser ended the game: {game.process.returncode}")
+        time.sleep(1.5)
+        check(game.process.poll() is None and not game.exists("Error"),
+              f"a key in the start-up chooser ended the game: {window_probe(f.dist, 'text', 'Error').stdout!r}")
         window_probe(f.dist, "settext", "Select skin..", "1148", wine_path(os.path.join(f.skin_folder, "skin.dat")))
         window_probe(f.dist, "click", "Select skin..", "1")
 
