@@ -41,7 +41,8 @@ void PlanFramePieces(const SkinMetrics& skin, const FrameLayout& layout, int32_t
 namespace {
 
 bool Overlaps(const BlockCopy& copy, const LayoutRect& r) {
-  return copy.x < r.right && r.left < copy.x + copy.width && copy.y < r.bottom && r.top < copy.y + copy.height;
+  return r.left < r.right && copy.x < r.right && r.left < copy.x + copy.width && copy.y < r.bottom &&
+         r.top < copy.y + copy.height;
 }
 
 // Adds the copy less the buttons, which all stand on the rows [0, bottom).
@@ -57,8 +58,10 @@ int32_t AddAroundButtons(const BlockCopy& copy, const LayoutRect buttons[Control
   int32_t count = 0;
   const int32_t end = copy.y + copy.height;
   if (end > bottom) out[count++] = {copy.x, bottom, copy.width, end - bottom};
-  // The copy's columns less each button's: every cut splits at most one
-  // span in two, so four buttons leave at most five spans.
+  // The copy's columns less each button's. The spans never overlap, so a
+  // button splits a span in two only when it lies inside it, and then it
+  // touches no other: each button adds at most one span, and four leave at
+  // most five.
   struct Span {
     int32_t left, right;
   } spans[ControlButtonCount + 1] = {{copy.x, copy.x + copy.width}};
@@ -75,7 +78,7 @@ int32_t AddAroundButtons(const BlockCopy& copy, const LayoutRect buttons[Control
         continue;
       }
       if (span.left < button.left) kept[keptCount++] = {span.left, button.left};
-      if (button.right < span.right && keptCount < ControlButtonCount + 1) kept[keptCount++] = {button.right, span.right};
+      if (button.right < span.right) kept[keptCount++] = {button.right, span.right};
     }
     std::memcpy(spans, kept, sizeof kept);
     spanCount = keptCount;

@@ -218,7 +218,9 @@ SkinMetrics DefaultSkin() {
   return m;
 }
 
-bool Inside(const LayoutRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Inside(const LayoutRect& r, int32_t x, int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 TEST(FramePlan, CopiesCoverTheFrameAndNeverTheButtonsOrCells) {
   struct Case {
