@@ -86,6 +86,47 @@ void HandleHotKey(HWND window, WPARAM id) {
   if (id == HotKeyOptions && settings.optionsOpen == 0) OpenOptionsDialog(window);
 }
 
+// F1-F3 act only while the game is the application in front, so they are
+// no system-wide hot keys (those take the keys from every other program,
+// and one copy of the game from another). A keyboard hook on this thread
+// sees exactly the keys the system hands this thread, which it does only
+// while the main window or one of the game's dialogs or message boxes is
+// active, whichever loop (the main one, a dialog's, a menu's) takes them;
+// it works alike on Windows and under wine. Hot keys registered on
+// activation and dropped on deactivation would not: activation is told per
+// thread, so the scene's window, on a thread of its own, would drop them
+// while the game is still in front. The scene's window forwards F2 itself.
+HHOOK keyHook;
+
+HotKeyId HotKeyFor(WPARAM key) {
+  switch (key) {
+    case VK_F1: return HotKeyCredits;
+    case VK_F2: return HotKeyNewField;
+    case VK_F3: return HotKeyOptions;
+    default: return HotKeyNone;
+  }
+}
+
+// The bare key only: with a modifier held the key is the focused window's.
+bool ModifierHeld(LPARAM flags) {
+  if ((HIWORD(flags) & KF_ALTDOWN) != 0) return true;
+  for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN}) {
+    if (GetKeyState(key) < 0) return true;
+  }
+  return false;
+}
+
+LRESULT CALLBACK HotKeyHook(int code, WPARAM key, LPARAM flags) {
+  // Only a key being taken from the queue: a look that leaves it there
+  // comes back as HC_ACTION when it is taken.
+  const HotKeyId id = code == HC_ACTION ? HotKeyFor(key) : HotKeyNone;
+  if (id == HotKeyNone || ModifierHeld(flags)) return CallNextHookEx(keyHook, code, key, flags);
+  // Posted, as the system posts a hot key: the game acts from the loop,
+  // never inside the hook. Like a hot key, the key itself reaches no window.
+  if ((HIWORD(flags) & KF_UP) == 0) PostMessageA(mainWindow, WM_HOTKEY, static_cast<WPARAM>(id), 0);
+  return 1;
+}
+
 void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(game); }
 
 HMENU BuildPopupMenu() {
@@ -104,15 +145,12 @@ HMENU BuildPopupMenu() {
 // Everything the game sets up before its first field, in this order: the
 // settings name the skin folder and the field, the generator is seeded
 // before any mine is laid, the skin sizes the window, and only then do the
-// clock, the logo and the menu start.
+// clock, the logo, the menu and the keys start.
 void StartGame(HWND window) {
   mainWindow = window;
   InstallWin32GamePlatform(window);
   SetFatalErrorOwner(window);
   SetSettingsOwner(window);
-  RegisterHotKey(window, HotKeyCredits, 0, VK_F1);
-  RegisterHotKey(window, HotKeyNewField, 0, VK_F2);
-  RegisterHotKey(window, HotKeyOptions, 0, VK_F3);
   SetActiveWindow(window);
   DiscoverPlugins();
   LoadSettings();
@@ -125,9 +163,13 @@ void StartGame(HWND window) {
   popupMenu = BuildPopupMenu();
   NewField(window);
   CreateThread(nullptr, 0, RepaintLoop, nullptr, 0, nullptr);
+  // Only now: F1-F3 in the start-up skin chooser would act on a game with
+  // no skin and no layout.
+  keyHook = SetWindowsHookExA(WH_KEYBOARD, HotKeyHook, nullptr, GetCurrentThreadId());
 }
 
 void EndGame(HWND window) {
+  if (keyHook != nullptr) UnhookWindowsHookEx(keyHook);
   ReleasePlugins();
   DeleteObject(skin.BackgroundBrush);
   DeleteObject(skin.FieldBrush);

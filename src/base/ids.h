@@ -43,8 +43,9 @@ enum MenuCommand : uint32_t {
   CommandStop = 10006,
 };
 
-// Hot keys of the main window.
+// The game's keys F1-F3, as WM_HOTKEY identifiers posted to the main window.
 enum HotKeyId : int32_t {
+  HotKeyNone = 0,
   HotKeyCredits = 555,  // F1
   HotKeyNewField = 556,  // F2
   HotKeyOptions = 557,  // F3

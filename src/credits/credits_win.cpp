@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/fatal_error.hpp"
+#include "base/ids.h"
 #include "credits/credits_scene.hpp"
 #include "plugins/plugin_host_win.hpp"
 #include "settings/settings.hpp"
@@ -123,6 +124,23 @@ void CloseScene(CreditsScene& scene, HWND window) {
   DestroyWindow(window);
 }
 
+// Esc, Enter and Space close the scene as a click does. F2 still starts a
+// new field: the game window is disabled meanwhile, so its key comes here.
+// Every other key, F1 and F3 among them, does nothing. Says whether the key
+// was the scene's.
+bool HandleSceneKey(HWND window, WPARAM key, LPARAM flags) {
+  if ((HIWORD(flags) & KF_ALTDOWN) != 0) return false;
+  if (key == VK_ESCAPE || key == VK_RETURN || key == VK_SPACE) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    return true;
+  }
+  if (key == VK_F2) {
+    PostMessageA(host.gameWindow, WM_HOTKEY, HotKeyNewField, 0);
+    return true;
+  }
+  return false;
+}
+
 void PaintScene(CreditsScene& scene, HWND window) {
   PAINTSTRUCT paint;
   HDC target = BeginPaint(window, &paint);
@@ -196,8 +214,16 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       PaintScene(creditsScene, window);
       return 1;
     case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
       PostMessageA(window, WM_CLOSE, 0, 0);
       return 1;
+    // With no controls the dialog procedure may leave the window active but
+    // without the focus, and keys then arrive as system keys: both kinds
+    // are the scene's.
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (HandleSceneKey(window, wParam, lParam)) return 0;
+      return DefDlgProcA(window, message, wParam, lParam);
     case WM_CLOSE:
       CloseScene(creditsScene, window);
       return 1;

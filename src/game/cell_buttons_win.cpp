@@ -159,13 +159,13 @@ void PaintCurrentLook(const Cell* cell, HDC target) {
 // Where a control button stands: close, minimize and menu from the right
 // edge, the new-game button where the skin puts it.
 int32_t ControlLeft(int32_t id) {
-  const int32_t w = skin.frameLayout.windowWidth;
-  const int32_t bw = static_cast<int32_t>(skin.skinMetrics.buttonWidth);
+  LayoutRect places[ControlButtonCount];
+  ControlButtonRects(skin.skinMetrics, skin.frameLayout, places);
   switch (id) {
-    case CloseButtonId: return w - bw;
-    case MinimizeButtonId: return w - 2 * bw;
-    case MenuButtonId: return w - 3 * bw;
-    default: return NewGameLeft(skin.skinMetrics, skin.frameLayout);
+    case CloseButtonId: return places[3].left;
+    case MinimizeButtonId: return places[2].left;
+    case MenuButtonId: return places[1].left;
+    default: return places[0].left;
   }
 }
 

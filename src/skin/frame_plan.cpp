@@ -38,7 +38,61 @@ void PlanFramePieces(const SkinMetrics& skin, const FrameLayout& layout, int32_t
   std::memcpy(pieces, plan, sizeof plan);
 }
 
-void PlanFrameCopies(const SkinMetrics& skin, const FrameLayout& layout, BlockCopy copies[FrameCopyCount]) {
+namespace {
+
+bool Overlaps(const BlockCopy& copy, const LayoutRect& r) {
+  return r.left < r.right && copy.x < r.right && r.left < copy.x + copy.width && copy.y < r.bottom &&
+         r.top < copy.y + copy.height;
+}
+
+// Adds the copy less the buttons, which all stand on the rows [0, bottom).
+int32_t AddAroundButtons(const BlockCopy& copy, const LayoutRect buttons[ControlButtonCount], int32_t bottom,
+                         BlockCopy* out) {
+  if (copy.width <= 0 || copy.height <= 0) return 0;
+  bool touches = false;
+  for (int32_t i = 0; i < ControlButtonCount; ++i) touches = touches || Overlaps(copy, buttons[i]);
+  if (!touches) {
+    out[0] = copy;
+    return 1;
+  }
+  int32_t count = 0;
+  const int32_t end = copy.y + copy.height;
+  if (end > bottom) out[count++] = {copy.x, bottom, copy.width, end - bottom};
+  // The copy's columns less each button's. The spans never overlap, so a
+  // button splits a span in two only when it lies inside it, and then it
+  // touches no other: each button adds at most one span, and four leave at
+  // most five.
+  struct Span {
+    int32_t left, right;
+  } spans[ControlButtonCount + 1] = {{copy.x, copy.x + copy.width}};
+  int32_t spanCount = 1;
+  for (int32_t b = 0; b < ControlButtonCount; ++b) {
+    const LayoutRect& button = buttons[b];
+    if (button.right <= button.left) continue;
+    Span kept[ControlButtonCount + 1];
+    int32_t keptCount = 0;
+    for (int32_t s = 0; s < spanCount; ++s) {
+      const Span span = spans[s];
+      if (button.right <= span.left || span.right <= button.left) {
+        kept[keptCount++] = span;
+        continue;
+      }
+      if (span.left < button.left) kept[keptCount++] = {span.left, button.left};
+      if (button.right < span.right) kept[keptCount++] = {button.right, span.right};
+    }
+    std::memcpy(spans, kept, sizeof kept);
+    spanCount = keptCount;
+  }
+  const int32_t bandEnd = end < bottom ? end : bottom;
+  for (int32_t s = 0; s < spanCount; ++s) {
+    out[count++] = {spans[s].left, copy.y, spans[s].right - spans[s].left, bandEnd - copy.y};
+  }
+  return count;
+}
+
+}  // namespace
+
+int32_t PlanFrameCopies(const SkinMetrics& skin, const FrameLayout& layout, BlockCopy copies[MaxFrameCopies]) {
   const int32_t w = layout.windowWidth;
   const int32_t h = layout.windowHeight;
   const int32_t eh = static_cast<int32_t>(skin.edgeHeight);
@@ -48,9 +102,9 @@ void PlanFrameCopies(const SkinMetrics& skin, const FrameLayout& layout, BlockCo
   const int32_t tow = static_cast<int32_t>(skin.topOrnamentWidth);
   const int32_t fieldEnd = layout.fieldLeft + layout.fieldWidth;
   const int32_t newGame = NewGameLeft(skin, layout);
-  // Seven copies that together cover the frame but leave out the field and
-  // the four control buttons, which are child windows that paint themselves.
-  const BlockCopy plan[FrameCopyCount] = {
+  // Seven strips that together cover the frame but leave out the field and,
+  // for buttons as high as the edges, the four control buttons.
+  const BlockCopy plan[7] = {
       {0, 0, layout.fieldLeft, h},
       {0, h - eh, w, eh},
       {fieldEnd, bh, w - fieldEnd, h - bh},
@@ -62,7 +116,11 @@ void PlanFrameCopies(const SkinMetrics& skin, const FrameLayout& layout, BlockCo
       // and no button sits there.
       {0, 0, lw + tow, eh},
   };
-  std::memcpy(copies, plan, sizeof plan);
+  LayoutRect buttons[ControlButtonCount];
+  ControlButtonRects(skin, layout, buttons);
+  int32_t count = 0;
+  for (const BlockCopy& copy : plan) count += AddAroundButtons(copy, buttons, bh, copies + count);
+  return count;
 }
 
 void ClockColumns(int32_t seconds, int32_t columns[5]) {

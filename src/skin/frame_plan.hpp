@@ -34,8 +34,14 @@ constexpr int32_t FramePieceCount = 9;
 void PlanFramePieces(const SkinMetrics& skin, const FrameLayout& layout, int32_t logoFrame,
                      SpritePiece pieces[FramePieceCount]);
 
-constexpr int32_t FrameCopyCount = 7;
-void PlanFrameCopies(const SkinMetrics& skin, const FrameLayout& layout, BlockCopy copies[FrameCopyCount]);
+// The copies that bring the back buffer to the window. The main window does
+// not clip its children, so they leave out the field and the four control
+// buttons, which paint themselves. Seven strips cover the frame; where one
+// meets a control button (buttons higher than the edges reach into the
+// title band) it is cut around the buttons: its part below their row, and
+// at most five pieces beside them in it. Returns how many copies there are.
+constexpr int32_t MaxFrameCopies = 7 * (1 + ControlButtonCount + 1);
+int32_t PlanFrameCopies(const SkinMetrics& skin, const FrameLayout& layout, BlockCopy copies[MaxFrameCopies]);
 
 // Digit sheet columns: the digits 0-9 are columns 1-10, the colon column 11.
 constexpr int32_t ColonColumn = 11;

@@ -62,6 +62,14 @@ void SizeWindow(HWND window) {
     GetWindowRect(window, &current);
     at = {current.left, current.top};
   }
+  // A larger field grows the window right and down from where it stands:
+  // all of it must stay on its monitor's usable part.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    at = KeepInside({work.left, work.top, work.right, work.bottom}, at, next);
+  }
   {
     HoldFrame hold;
     skin.frameLayout = next;
@@ -108,9 +116,10 @@ void PaintFrame(HWND window, int32_t logoFrame) {
   DrawCounter(window, backBuffer, sheetContext);
   DrawPieces(window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits);
 
-  BlockCopy copies[FrameCopyCount];
-  PlanFrameCopies(skin.skinMetrics, skin.frameLayout, copies);
-  for (const BlockCopy& copy : copies) {
+  BlockCopy copies[MaxFrameCopies];
+  const int32_t count = PlanFrameCopies(skin.skinMetrics, skin.frameLayout, copies);
+  for (int32_t i = 0; i < count; ++i) {
+    const BlockCopy& copy = copies[i];
     BitBlt(windowContext, copy.x, copy.y, copy.width, copy.height, backBuffer, copy.x, copy.y, SRCCOPY);
   }
   ReleaseDC(window, windowContext);

@@ -12,6 +12,13 @@ int32_t Narrow(int64_t value) { return static_cast<int32_t>(value); }
 
 int64_t FloorHalf(int64_t value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
 
+// One axis of KeepInside.
+int32_t KeepSpanInside(int64_t low, int64_t high, int64_t at, int64_t size) {
+  if (size > high - low) return Narrow(low + FloorHalf(high - low - size));
+  if (at + size > high) return Narrow(high - size);
+  return Narrow(at < low ? low : at);
+}
+
 }  // namespace
 
 void ComputeWindowSize(const SkinMetrics& skin, int32_t rows, int32_t columns, FrameLayout& layout) {
@@ -51,4 +58,19 @@ int32_t NewGameLeft(const SkinMetrics& skin, const FrameLayout& layout) {
 LayoutPoint CenteredPosition(int32_t screenWidth, int32_t screenHeight, const FrameLayout& layout) {
   return {Narrow(FloorHalf(int64_t{screenWidth} - layout.windowWidth)),
           Narrow(FloorHalf(int64_t{screenHeight} - layout.windowHeight))};
+}
+
+LayoutPoint KeepInside(const LayoutRect& workArea, LayoutPoint at, const FrameLayout& layout) {
+  return {KeepSpanInside(workArea.left, workArea.right, at.x, layout.windowWidth),
+          KeepSpanInside(workArea.top, workArea.bottom, at.y, layout.windowHeight)};
+}
+
+void ControlButtonRects(const SkinMetrics& skin, const FrameLayout& layout, LayoutRect rects[ControlButtonCount]) {
+  const int64_t bw = skin.buttonWidth;
+  const int64_t bh = skin.buttonHeight;
+  const int64_t lefts[ControlButtonCount] = {NewGameLeft(skin, layout), layout.windowWidth - 3 * bw,
+                                             layout.windowWidth - 2 * bw, layout.windowWidth - bw};
+  for (int32_t i = 0; i < ControlButtonCount; ++i) {
+    rects[i] = {Narrow(lefts[i]), 0, Narrow(lefts[i] + bw), Narrow(bh)};
+  }
 }

@@ -35,3 +35,14 @@ struct LayoutPoint {
 };
 // Centred on a screen; negative where the window is larger than the screen.
 LayoutPoint CenteredPosition(int32_t screenWidth, int32_t screenHeight, const FrameLayout& layout);
+
+// Where a window of the layout's size at `at` goes so that all of it lies in
+// the work area: moved back in along each axis, and centred on the area
+// along an axis where it is larger than the area.
+LayoutPoint KeepInside(const LayoutRect& workArea, LayoutPoint at, const FrameLayout& layout);
+
+// The four control buttons along the top, left to right: new game, menu,
+// minimize and close. New game is centred between the top ornament and the
+// menu button; the other three end at the window's right edge.
+constexpr int32_t ControlButtonCount = 4;
+void ControlButtonRects(const SkinMetrics& skin, const FrameLayout& layout, LayoutRect rects[ControlButtonCount]);

@@ -114,6 +114,16 @@ def close_scene(f, game, scene, x, y):
     check(wait_for(lambda: game_takes_input(f), timeout=5), "the game window stays disabled after the scene")
 
 
+def focus_scene(scene):
+    """Gives the scene's window the keyboard, as a player's click in front would."""
+    for window in run("xdotool", "search", "--onlyvisible", "--classname", ".", check=False).stdout.split():
+        at = dict(v.split("=") for v in run("xdotool", "getwindowgeometry", "--shell", window).stdout.split())
+        if (int(at["X"]), int(at["Y"])) == scene[:2]:
+            run("xdotool", "windowfocus", "--sync", window)
+            return
+    raise AssertionError(f"no window at the scene's place {scene[:2]}")
+
+
 def test_scene(f):
     game = f.start()
     try:
@@ -171,6 +181,22 @@ def test_scene(f):
             top = Picture(scene).text_top()
             check(top is None or top > 40, f"opened by {how}, the text starts at row {top}")
             close_scene(f, game, scene, *corner)
+
+        # F2 still starts a new field while the scene is open; Esc, Enter,
+        # Space and a right click close it too.
+        for how in ("Escape", "Return", "space", "right click"):
+            scene = open_scene(f, game, "menu")
+            focus_scene(scene)
+            if how == "Escape":
+                run("xdotool", "key", "F2")
+                check(f.cell_look(f.settle(game, lambda s: f.cell_look(s, game, 8, 4) == 1), game, 8, 4) == 1,
+                      "F2 while the scene is open starts no new field")
+            if how == "right click":
+                game.click(scene[0] + 115 - game.x, scene[1] + 55 - game.y, button=3)
+            else:
+                run("xdotool", "key", how)
+            check(wait_for(lambda: not credits_windows(f), timeout=10), f"{how} leaves the scene open")
+            check(wait_for(lambda: game_takes_input(f), timeout=5), f"the game stays disabled after {how}")
     finally:
         game.stop()
 

@@ -2,10 +2,12 @@
 
 import os
 import shutil
+import struct
+import subprocess
 import time
 
-from gamelib import (TITLE, Game, Screen, Skin, layout, read_digit, run, run_named_test, wait_for, window_probe,
-                     wine_path)
+from gamelib import (TITLE, Game, Screen, Skin, layout, probe_program, read_digit, run, run_named_test, wait_for,
+                     window_probe, wine_path, write_bitmap)
 
 BEGINNER = {"Field": ("REG_DWORD", 2000), "Width": ("REG_SZ", "9"), "Height": ("REG_SZ", "9"),
             "Mines": ("REG_SZ", "10")}
@@ -313,6 +315,141 @@ def test_truncated_skin(f):
         time.sleep(1)
         game.key("alt+F4")
         check(game.wait_exit() == 0, "exit code after close")
+    finally:
+        game.stop()
+
+
+def test_keys(f):
+    # Until the game is laid out F1-F3 are not its keys: pressed in the
+    # start-up skin chooser they neither end the game nor spoil its layout.
+    folder = os.path.join(f.tmp, "keys-no-skin")
+    os.makedirs(folder, exist_ok=True)
+    game = f.start(skin_folder=folder, wait_window=False)
+    probe = None
+    try:
+        # The warm-up chooser's window lingers a while after it is closed:
+        # wait for the game's own chooser alone.
+        def only_the_game_chooser():
+            dialogs = window_probe(f.dist, "windows", "#32770").stdout.splitlines()
+            return len(dialogs) == 1 and dialogs[0].endswith(" " + TITLE)
+
+        check(wait_for(only_the_game_chooser, timeout=20), "no skin chooser of the game's alone")
+        chooser = run("xdotool", "search", "--name", "^Select skin..$").stdout.split()[0]
+        time.sleep(0.5)
+        run("xdotool", "windowfocus", "--sync", chooser)
+        run("xdotool", "key", "--delay", "150", "F2", "F3", "F1")
+        time.sleep(1.5)
+        check(game.process.poll() is None and not game.exists("Error"),
+              f"a key in the start-up chooser ended the game: {window_probe(f.dist, 'text', 'Error').stdout!r}")
+        window_probe(f.dist, "settext", "Select skin..", "1148", wine_path(os.path.join(f.skin_folder, "skin.dat")))
+        window_probe(f.dist, "click", "Select skin..", "1")
+
+        def laid_out():
+            window_probe(f.dist, "close", "Oops..")  # the chosen skin is stored: a box says so
+            found = run("xdotool", "search", "--name", f"^{TITLE}$", check=False).stdout.split()
+            if not found:
+                return False
+            game.window = found[0]
+            game.refresh_geometry()
+            return (game.w, game.h) == (f.place["width"], f.place["height"])
+
+        check(wait_for(laid_out, timeout=20), "the game is not laid out for its field after the chooser")
+        time.sleep(0.5)
+        check(not game.exists("Options") and not window_probe(f.dist, "windows", "Credits").stdout,
+              "a key pressed in the start-up chooser opened a window")
+
+        # Another program in front gets F1-F3, and the game does nothing.
+        f.click_cell(game, 4, 4)
+        f.settle(game, lambda s: f.cell_look(s, game, 4, 4) not in (1, 2))
+        probe = subprocess.Popen(["wine", probe_program(f.dist), "keys", "Key probe"], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True)
+        other = game.wait_for_window("Key probe")
+        time.sleep(0.5)
+        run("xdotool", "windowfocus", "--sync", other)
+        run("xdotool", "key", "--delay", "150", "F1", "F2", "F3")
+        time.sleep(1.5)
+        window_probe(f.dist, "close", "Key probe")
+        keys = probe.communicate(timeout=20)[0].split()
+        check(keys == ["112", "113", "114"], f"the program in front got the keys {keys}")
+        check(not game.exists("Options"), "F3 in another program opened the Options")
+        check(not window_probe(f.dist, "windows", "Credits").stdout, "F1 in another program opened the credits")
+        check(f.cell_look(f.settle(game), game, 4, 4) not in (1, 2), "F2 in another program started a new field")
+
+        # In front again, the game has its keys back.
+        game.key("F3")
+        check(wait_for(lambda: game.exists("Options")), "F3 opens no Options with the game in front")
+    finally:
+        if probe is not None and probe.poll() is None:
+            probe.kill()
+        game.stop()
+
+
+def tall_button_skin(f, extra):
+    """A copy of the skin whose control buttons are extra rows higher than its
+    edges, the added rows of every button picture in a colour of their own."""
+    folder = broken_skin(f, "tall-buttons")
+    skin = Skin(folder)
+    height = skin.m["buttonHeight"]
+    path = os.path.join(folder, "skin.dat")
+    data = bytearray(open(path, "rb").read())
+    struct.pack_into("<I", data, 36 + 4 * Skin.NAMES.index("buttonHeight"), height + extra)
+    open(path, "wb").write(data)
+    sheet = skin.sheets[1]
+    rows = []
+    for band in range(3):
+        rows += sheet.pixels[band * height:(band + 1) * height]
+        rows += [[TALL_BUTTON_ROWS] * sheet.width for _ in range(extra)]
+    write_bitmap(os.path.join(folder, "buttons.bmp"), rows)
+    return Skin(folder)
+
+
+TALL_BUTTON_ROWS = (255, 0, 255)
+
+
+def test_on_screen(f):
+    # Buttons higher than the edges: the frame is painted ten times a second
+    # and must leave their lower rows alone.
+    extra = 10
+    skin = tall_button_skin(f, extra)
+    game = f.start(skin_folder=skin.folder)
+    try:
+        m = skin.m
+
+        def lower_rows_shown(screen):
+            for left in (f.place["newGameLeft"], game.w - 3 * m["buttonWidth"], game.w - 2 * m["buttonWidth"],
+                         game.w - m["buttonWidth"]):
+                shown = screen.region(game.x + left, game.y + m["buttonHeight"] - extra, m["buttonWidth"], extra)
+                if any(p != TALL_BUTTON_ROWS for row in shown for p in row):
+                    return False
+            return True
+
+        # Once the buttons are drawn, half a second of frames must leave them.
+        check(lower_rows_shown(f.settle(game, lower_rows_shown)), "the buttons never show their lower rows")
+        time.sleep(0.5)
+        check(lower_rows_shown(Screen()), "the frame painted over the buttons' lower rows")
+
+        # A custom field 49 cells high grows the window down past the screen's
+        # bottom: it is moved back up, and stays where it was across.
+        before = (game.x, game.y)
+        game.key("F3")
+        check(wait_for(lambda: game.exists("Options")), "no Options")
+        window_probe(f.dist, "click", "Options", "2004")  # IDC_CUSTOM
+        check(wait_for(lambda: window_probe(f.dist, "enabled", "Options", "2005").stdout == "1"), "no custom boxes")
+        for control, value in (("2005", "1"), ("2006", "49"), ("2007", "10")):  # width, height, mines
+            window_probe(f.dist, "settext", "Options", control, value)
+        window_probe(f.dist, "close", "Options")
+        wait_for(lambda: window_probe(f.dist, "click", "Field changed..", "6").returncode == 0, timeout=5)
+        high = layout(skin, 49, 1, 10)
+
+        def resized():
+            game.refresh_geometry()
+            return (game.w, game.h) == (high["width"], high["height"])
+
+        check(wait_for(resized, timeout=15), f"the window is {game.w}x{game.h} after the change")
+        height = Screen().height
+        check(before[1] + high["height"] > height, "the test's field fits below the old place anyway")
+        check((game.x, game.y) == (before[0], height - high["height"]),
+              f"the window went from {before} to {game.x},{game.y}, {game.w}x{game.h} on a screen {height} high")
     finally:
         game.stop()
 

@@ -151,9 +151,25 @@ def reset_settings(values):
             time.sleep(1)
 
 
+def probe_program(dist):
+    return os.path.join(dist, "..", "..", "build", "win64", "tests", "win", "window_probe.exe")
+
+
 def window_probe(dist, *args):
-    probe = os.path.join(dist, "..", "..", "build", "win64", "tests", "win", "window_probe.exe")
-    return run("wine", probe, *args, check=False)
+    return run("wine", probe_program(dist), *args, check=False)
+
+
+def write_bitmap(path, rows):
+    """Writes rows of (r, g, b) pixels, top row first, as a 24-bit BMP."""
+    width, height = len(rows[0]), len(rows)
+    stride = (width * 3 + 3) // 4 * 4
+    data = bytearray()
+    for row in reversed(rows):
+        line = bytes(c for pixel in row for c in reversed(pixel))
+        data += line + bytes(stride - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    open(path, "wb").write(header + info + data)
 
 
 class Game:

@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrameLayout layout{};
     ComputeWindowSize(skin.metrics, side, side, layout);
     ComputeFramePlaces(skin.metrics, side * side - 1, layout);
-    CenteredPosition(1280, 1024, layout);
+    KeepInside({0, 40, 1280, 1024}, CenteredPosition(1280, 1024, layout), layout);
     SpritePiece pieces[FramePieceCount];
     PlanFramePieces(skin.metrics, layout, static_cast<int32_t>(skin.metrics.logoFrames), pieces);
     for (const SpritePiece& piece : pieces) PieceOrigin(piece.column, piece.row, piece.width, piece.height, false);
-    BlockCopy copies[FrameCopyCount];
+    BlockCopy copies[MaxFrameCopies];
     PlanFrameCopies(skin.metrics, layout, copies);
     PieceOrigin(11, 1, static_cast<int32_t>(skin.metrics.digitWidth), static_cast<int32_t>(skin.metrics.digitHeight),
                 true);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -194,14 +195,119 @@ TEST(FramePlan, PiecesStripsAndCopiesForTheExampleSkin) {
   EXPECT_EQ(pieces[8].sheet, LogoSheet);
   EXPECT_EQ(pieces[8].row, 0);  // not animated: row 0 draws row 1
 
-  BlockCopy copies[FrameCopyCount];
-  PlanFrameCopies(skin, layout, copies);
-  const int32_t expected[FrameCopyCount][4] = {{0, 0, 8, 184},  {0, 176, 161, 8}, {152, 16, 9, 168}, {0, 8, 161, 24},
-                                               {70, 0, 13, 8},  {99, 0, 14, 8},   {0, 0, 70, 8}};
-  for (int i = 0; i < FrameCopyCount; ++i) {
+  // Its buttons are higher than its edges: the title band's strip is cut
+  // around them into its part below the buttons and two pieces beside them.
+  BlockCopy copies[MaxFrameCopies];
+  ASSERT_EQ(PlanFrameCopies(skin, layout, copies), 9);
+  const int32_t expected[9][4] = {{0, 0, 8, 184},  {0, 176, 161, 8}, {152, 16, 9, 168},
+                                  {0, 16, 161, 16}, {0, 8, 83, 8},    {99, 8, 14, 8},
+                                  {70, 0, 13, 8},   {99, 0, 14, 8},   {0, 0, 70, 8}};
+  for (int i = 0; i < 9; ++i) {
     EXPECT_EQ((std::vector<int32_t>{copies[i].x, copies[i].y, copies[i].width, copies[i].height}),
               std::vector<int32_t>(expected[i], expected[i] + 4))
         << "copy " << i;
+  }
+}
+
+// The metrics of the default skin (tools/skingen), whose buttons are exactly
+// as high as its edges.
+SkinMetrics DefaultSkin() {
+  SkinMetrics m = ExampleSkin();
+  m.buttonHeight = m.edgeHeight = m.ornamentHeight = 18;
+  m.titleHeight = m.logoHeight = 32;
+  return m;
+}
+
+bool Inside(const LayoutRect& r, int32_t x, int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+TEST(FramePlan, CopiesCoverTheFrameAndNeverTheButtonsOrCells) {
+  struct Case {
+    const char* name;
+    SkinMetrics skin;
+    int32_t rows, columns;
+    bool wholeFrame;  // with buttons below the edges a strip under them is left out
+  };
+  SkinMetrics tall = DefaultSkin();
+  tall.buttonHeight = 30;  // into the title band
+  SkinMetrics taller = ExampleSkin();
+  taller.buttonHeight = 40;  // past the title band, beside the field's top rows
+  SkinMetrics wide = tall;
+  wide.buttonWidth = 40;
+  SkinMetrics low = ExampleSkin();
+  low.buttonHeight = 5;
+  const Case cases[] = {
+      {"default 9x9", DefaultSkin(), 9, 9, true},     {"default 49 rows", DefaultSkin(), 49, 1, true},
+      {"default 49x49", DefaultSkin(), 49, 49, true}, {"tall 9x9", tall, 9, 9, true},
+      {"tall 1x1", tall, 1, 1, true},                 {"tall 49 rows", tall, 49, 1, true},
+      {"tall 16x30", tall, 16, 30, true},             {"wide tall 9x9", wide, 9, 9, true},
+      {"example", ExampleSkin(), 9, 9, true},         {"taller", taller, 9, 9, false},
+      {"taller 1 column", taller, 3, 1, false},       {"low", low, 9, 9, false},
+  };
+  for (const Case& c : cases) {
+    FrameLayout layout{};
+    ComputeWindowSize(c.skin, c.rows, c.columns, layout);
+    ComputeFramePlaces(c.skin, 10, layout);
+    LayoutRect buttons[ControlButtonCount];
+    ControlButtonRects(c.skin, layout, buttons);
+    const LayoutRect cells{layout.fieldLeft, layout.fieldTop, layout.fieldLeft + layout.fieldWidth,
+                           layout.fieldTop + layout.fieldHeight};
+    BlockCopy copies[MaxFrameCopies];
+    const int32_t count = PlanFrameCopies(c.skin, layout, copies);
+    ASSERT_LE(count, MaxFrameCopies) << c.name;
+    std::vector<uint8_t> covered(static_cast<size_t>(layout.windowWidth * layout.windowHeight), 0);
+    for (int32_t i = 0; i < count; ++i) {
+      const BlockCopy& k = copies[i];
+      EXPECT_TRUE(k.width > 0 && k.height > 0) << c.name << " copy " << i;
+      for (int32_t y = std::max(k.y, 0); y < std::min(k.y + k.height, layout.windowHeight); ++y)
+        for (int32_t x = std::max(k.x, 0); x < std::min(k.x + k.width, layout.windowWidth); ++x)
+          covered[static_cast<size_t>(y * layout.windowWidth + x)] = 1;
+    }
+    int32_t overButtons = 0, overCells = 0, missed = 0;
+    for (int32_t y = 0; y < layout.windowHeight; ++y)
+      for (int32_t x = 0; x < layout.windowWidth; ++x) {
+        bool button = false;
+        for (const LayoutRect& b : buttons) button = button || Inside(b, x, y);
+        const bool cell = Inside(cells, x, y);
+        const bool shown = covered[static_cast<size_t>(y * layout.windowWidth + x)] != 0;
+        overButtons += shown && button;
+        overCells += shown && cell;
+        missed += !shown && !button && !cell;
+      }
+    EXPECT_EQ(overButtons, 0) << c.name;
+    EXPECT_EQ(overCells, 0) << c.name;
+    if (c.wholeFrame) {
+      EXPECT_EQ(missed, 0) << c.name;
+    }
+  }
+}
+
+TEST(Layout, KeepInsideMovesBackOrCentresWhereTooLarge) {
+  struct Case {
+    const char* name;
+    LayoutRect work;
+    LayoutPoint at;
+    int32_t width, height;
+    LayoutPoint expected;
+  } cases[] = {
+      {"inside", {0, 0, 1280, 1024}, {100, 100}, 200, 300, {100, 100}},
+      {"past the bottom", {0, 0, 1280, 1024}, {540, 420}, 159, 852, {540, 172}},
+      {"past the right and bottom", {0, 0, 1280, 1024}, {1200, 1000}, 200, 100, {1080, 924}},
+      {"above and left", {0, 0, 1280, 1024}, {-50, -20}, 200, 100, {0, 0}},
+      {"exactly as large", {0, 0, 1280, 1024}, {10, 5}, 1280, 1024, {0, 0}},
+      {"area off the origin", {1280, 40, 2560, 1024}, {1000, 0}, 300, 200, {1280, 40}},
+      {"taller", {0, 0, 1280, 768}, {100, 300}, 159, 852, {100, -42}},
+      {"taller, area off the origin", {0, 40, 1280, 808}, {100, 300}, 159, 852, {100, -2}},
+      {"wider and taller", {0, 0, 640, 480}, {30, 30}, 801, 852, {-81, -186}},
+  };
+  for (const Case& c : cases) {
+    FrameLayout layout{};
+    layout.windowWidth = c.width;
+    layout.windowHeight = c.height;
+    const LayoutPoint at = KeepInside(c.work, c.at, layout);
+    EXPECT_EQ(at.x, c.expected.x) << c.name;
+    EXPECT_EQ(at.y, c.expected.y) << c.name;
   }
 }
 

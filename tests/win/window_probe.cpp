@@ -16,6 +16,10 @@
 //   windows CLASS           prints one line per top-level window of that
 //                           class: 1 when it is visible (else 0), left top
 //                           right bottom, then the title of its owner
+// And it can be another program in front of the game:
+//   keys TITLE              shows a window of that title until it is asked
+//                           to close, then prints the virtual key of every
+//                           key pressed in it, one a line
 #include <windows.h>
 
 #include <cstdio>
@@ -37,11 +41,35 @@ BOOL CALLBACK ListWindow(HWND window, LPARAM wanted) {
   return TRUE;
 }
 
+LRESULT CALLBACK KeyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) std::printf("%u\n", static_cast<unsigned>(wParam));
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int ShowKeyWindow(const char* title) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = KeyWindowProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "KeyProbe";
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowExA(0, "KeyProbe", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 240, 120, nullptr,
+                                nullptr, windowClass.hInstance, nullptr);
+  if (window == nullptr) return 1;
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const char* verb = argv[1];
+  if (std::strcmp(verb, "keys") == 0) return ShowKeyWindow(argv[2]);
   if (std::strcmp(verb, "windows") == 0) {
     EnumWindows(ListWindow, reinterpret_cast<LPARAM>(argv[2]));
     return 0;
