@@ -18,17 +18,12 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, "build", "bench")
+from bench_build import BUILD, ROOT, build_release
 BYTES_PER_SECOND = 44100 * 4
 
 
 def build():
-    if not os.path.exists(os.path.join(BUILD, "CMakeCache.txt")):
-        subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                        "-DQUORBIX_SANITIZE=OFF", "-DQUORBIX_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "--target", "xmrender", "mixer_bench"], check=True,
-                   stdout=subprocess.DEVNULL)
+    build_release("xmrender", "mixer_bench")
 
 
 def timed(command, wav, runs):

@@ -15,17 +15,12 @@ import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, "build", "bench")
+from bench_build import BUILD, ROOT, build_release
 SECONDS = 600
 
 
 def build():
-    if not os.path.exists(os.path.join(BUILD, "CMakeCache.txt")):
-        subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                        "-DQUORBIX_SANITIZE=OFF", "-DQUORBIX_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "--target", "xmrender", "write_stress_modules"], check=True,
-                   stdout=subprocess.DEVNULL)
+    build_release("xmrender", "write_stress_modules")
 
 
 def cpu_seconds(command):
