@@ -23,7 +23,6 @@ constexpr const char* MainWindowClass = "Quorbix";
 constexpr const char* MainWindowTitle = "Quorbix 1.5.7";
 constexpr DWORD MainWindowStyle = 0x90080840;  // popup, visible, system menu and the low bits 0x840
 
-
 // How long start-up waits for its warm-up chooser to open.
 constexpr DWORD ChooserWaitLimitMs = 5000;
 

@@ -20,15 +20,21 @@ HANDLE OpenForReading(const std::string& path) {
 
 namespace {
 
+// Keeps the last error across a release: what the failure's message shows
+// was set before the cleanup ran.
+struct KeepLastError {
+  DWORD error = GetLastError();
+  ~KeepLastError() { SetLastError(error); }
+};
+
 // Reads a whole open file into a zero-filled block of the process heap.
 // Gives the code of the failing step, or none.
 struct FileBlock {
   void* bytes = nullptr;
   DWORD size = 0;
   ~FileBlock() {
-    const DWORD error = GetLastError();
+    const KeepLastError keep;
     if (bytes != nullptr) HeapFree(GetProcessHeap(), 0, bytes);
-    SetLastError(error);
   }
 };
 
@@ -52,20 +58,18 @@ std::optional<FatalCode> ReadWholeFile(HANDLE file, FileBlock& block) {
 struct FileHandle {
   HANDLE handle;
   ~FileHandle() {
-    const DWORD error = GetLastError();
+    const KeepLastError keep;
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    SetLastError(error);
   }
 };
 
 }  // namespace
 
 LoadedSkin::~LoadedSkin() {
-  const DWORD error = GetLastError();
+  const KeepLastError keep;
   for (HBITMAP& image : images) {
     if (image != nullptr) DeleteObject(image);
   }
-  SetLastError(error);
 }
 
 std::optional<FatalCode> TryLoadSkin(const std::string& folder, LoadedSkin& loaded) {
