@@ -54,7 +54,7 @@ def main():
         subprocess.run(["xmp", "--quiet", "-i", "linear", "-P", "100", "-f", "44100", "-o", xmp, module], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([xmrender, "-s", f"{wav_seconds(mpt):.3f}", module, ours], check=True,
-                       stdout=subprocess.DEVNULL)
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         pairs = [agreement(tool, ours, mpt), agreement(tool, ours, xmp), agreement(tool, mpt, xmp)]
         print(f"{os.path.basename(module):28}" + "".join(f" {w:7.3f} / {u:6.3f}" for w, u in pairs))
     shutil.rmtree(scratch, ignore_errors=True)

@@ -425,9 +425,10 @@ TEST_F(LevelTest, OnePointEnvelopesHoldThroughKeyOff) {
        {-6.02, -6.02}, {-6.02, -6.02}, {-6.02, -6.02}},
       {"a lone point's tick does not matter", {.points = {{5, 32}}, .type = 1}, {}, 0,
        {-6.02, -6.02}, {-6.02, -6.02}, {-6.02, -6.02}},
-      // 2048 of 65536 a tick from the key-off: at tick 20, 9 steps down; none left by tick 43.
+      // Twice 0x800 of 65536 a tick from the key-off: at tick 20, 9 steps
+      // down, 28672 left; none by tick 28.
       {"one point with a fadeout fades", {.points = {{0, 64}}, .type = 1}, {}, 0x800,
-       {0, 0}, {-2.87, -2.87}, {Silent, Silent}},
+       {0, 0}, {-7.18, -7.18}, {Silent, Silent}},
       {"one panning point at 0: hard left", {}, {.points = {{0, 0}}, .type = 1}, 0,
        {hardLeft, Silent}, {Silent, Silent}, {Silent, Silent}},
       {"one panning point at 64: hard right", {.points = {{0, 64}}, .type = 1}, {.points = {{0, 64}}, .type = 1}, 0,
@@ -469,10 +470,9 @@ TEST_F(LevelTest, EveryVolumeStepIsProportional) {
     for (uint8_t v = 0; v <= 64; ++v) {
       std::string what = "panning " + std::to_string(panning) + ", C" + std::to_string(v);
       const double expected = v == 0 ? Silent : 20 * std::log10(v / 64.0);
-      if (full.left != 0) ExpectDb(levels[v].left, full.left, expected, what + " left");
-      if (full.right != 0) ExpectDb(levels[v].right, full.right, expected, what + " right");
-      if (full.left == 0) EXPECT_EQ(levels[v].left, 0.0) << what;
-      if (full.right == 0) EXPECT_EQ(levels[v].right, 0.0) << what;
+      // A side that volume 64 leaves silent stays silent.
+      ExpectDb(levels[v].left, full.left, full.left == 0 ? Silent : expected, what + " left");
+      ExpectDb(levels[v].right, full.right, full.right == 0 ? Silent : expected, what + " right");
     }
   }
 }
@@ -492,11 +492,11 @@ TEST_F(LevelTest, EnvelopeAndFadeoutTailsFollowTheirValues) {
        [](int t) { return (64 - t) / 64.0; }},
       {"the same at volume 16", 16, {.points = {{0, 64}, {64, 0}}, .type = 1}, 0, 1, 48,
        [](int t) { return (64 - t) / 256.0; }},
-      // Key-off at tick 12, and 1024 of 65536 less each tick from there.
-      {"fadeout to its last tick", 64, {.points = {{0, 64}}, .type = 1}, 0x400, 12, 76,
-       [](int t) { return std::max(63 - (t - 12), 0) / 64.0; }},
-      {"fadeout under a low envelope and volume", 32, {.points = {{0, 8}}, .type = 1}, 0x400, 12, 60,
-       [](int t) { return std::max(63 - (t - 12), 0) / 64.0 / 16; }},
+      // Key-off at tick 12, and twice 0x400 of 65536 less each tick from there.
+      {"fadeout to its last tick", 64, {.points = {{0, 64}}, .type = 1}, 0x400, 12, 44,
+       [](int t) { return std::max(31 - (t - 12), 0) / 32.0; }},
+      {"fadeout under a low envelope and volume", 32, {.points = {{0, 8}}, .type = 1}, 0x400, 12, 35,
+       [](int t) { return (31 - (t - 12)) / 32.0 / 16; }},
   };
   std::vector<Level> full = TickLevels(HeldSong({{.note = C4, .instrument = 1}}), 3);
   ASSERT_EQ(full.size(), 3u);
