@@ -38,13 +38,13 @@ void MixVoicesBench(benchmark::State& state) {
     voice.stepFraction = 0x3456789u * static_cast<uint32_t>(v + 1);
     voice.volume = 100;
     voice.panning = 128;
-    voice.targetLeft = voice.targetRight = 50;
+    voice.targetLeft = voice.targetRight = 50 * 256;
   }
   int64_t flip = 0;
   for (auto _ : state) {
     if (ramps) {
       // A new target every block keeps a ramp running through all of it.
-      for (int32_t v = 0; v < voiceCount; ++v) player->voices[v].targetLeft = (flip & 1) ? 20 + v : 100 - v;
+      for (int32_t v = 0; v < voiceCount; ++v) player->voices[v].targetLeft = ((flip & 1) ? 20 + v : 100 - v) * 256;
       ++flip;
     }
     MixVoices(*player, out.data(), BlockFrames);

@@ -86,10 +86,10 @@ bool PrepareRamp(Voice* voice) {
   }
   voice->rampTargetLeft = voice->targetLeft;
   voice->rampTargetRight = voice->targetRight;
-  int32_t left = voice->targetLeft - voice->currentLeft / 256;
-  int32_t right = voice->targetRight - voice->currentRight / 256;
-  voice->rampStepLeft = static_cast<float>(left) / 255.0f / RampLength;
-  voice->rampStepRight = static_cast<float>(right) / 255.0f / RampLength;
+  int32_t left = voice->targetLeft - voice->currentLeft;
+  int32_t right = voice->targetRight - voice->currentRight;
+  voice->rampStepLeft = static_cast<float>(left) / 256.0f / 255.0f / RampLength;
+  voice->rampStepRight = static_cast<float>(right) / 256.0f / 255.0f / RampLength;
   voice->rampFrames = left != 0 || right != 0 ? RampLength : 0;
   return voice->rampFrames != 0;
 }
@@ -175,15 +175,15 @@ int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, 
     if (voice->rampFrames == 0) {
       voice->rampStepLeft = 0.0f;
       voice->rampStepRight = 0.0f;
-      voice->currentLeft = voice->targetLeft * 256;
-      voice->currentRight = voice->targetRight * 256;
+      voice->currentLeft = voice->targetLeft;
+      voice->currentRight = voice->targetRight;
     }
   }
   if (voice->targetLeft == 0 && voice->targetRight == 0) {
     for (; i < frames; ++i) move();
   } else {
-    const float gainLeft = voice->targetLeft / 255.0f;
-    const float gainRight = voice->targetRight / 255.0f;
+    const float gainLeft = voice->targetLeft / 256.0f / 255.0f;
+    const float gainRight = voice->targetRight / 256.0f / 255.0f;
     for (; i < frames; ++i) {
       float a = ValueAt(data, at(phase));
       out[2 * i] += a * gainLeft;
@@ -254,8 +254,8 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
         if (voice->rampFrames == 0) {
           voice->rampStepLeft = 0.0f;
           voice->rampStepRight = 0.0f;
-          voice->currentLeft = voice->targetLeft * 256;
-          voice->currentRight = voice->targetRight * 256;
+          voice->currentLeft = voice->targetLeft;
+          voice->currentRight = voice->targetRight;
         }
       } else if (voice->targetLeft == 0 && voice->targetRight == 0) {
         // Faded out but still running until its sample ends or its partner
@@ -265,8 +265,8 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
         uint64_t distance = static_cast<uint64_t>(count) * step;
         to = forward ? from + distance : from - distance;
       } else {
-        float left = voice->targetLeft / 255.0f;
-        float right = voice->targetRight / 255.0f;
+        float left = voice->targetLeft / 256.0f / 255.0f;
+        float right = voice->targetRight / 256.0f / 255.0f;
         to = forward ? MixSteady<true>(out, count, data, from, step, left, right)
                      : MixSteady<false>(out, count, data, from, step, left, right);
       }

@@ -156,8 +156,9 @@ void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeSt
   // A point is reached when the tick gets to it. Points whose x do not
   // rise would never be met exactly, and the slope toward them would run
   // on without end; taking them as reached once passed plays a well-formed
-  // envelope the same and bounds every other.
-  if (j >= 0 && j < k && tick >= shape.points[j].x) {
+  // envelope the same and bounds every other. A lone point holds its height
+  // from the note's first tick, wherever its x lies.
+  if (j >= 0 && j < k && (tick >= shape.points[j].x || k == 1)) {
     if ((shape.type & EnvelopeLoop) && j == shape.loopEnd && shape.loopStart < k) {
       j = shape.loopStart;
       tick = shape.points[j].x;
@@ -220,6 +221,19 @@ int32_t VoiceVolume(const Channel* channel, int32_t globalVolume) {
   return static_cast<int32_t>(product * static_cast<double>(VolumeScale));
 }
 
+int32_t FineVoiceVolume(const Channel* channel, int32_t globalVolume) {
+  double product = static_cast<double>(channel->volume + channel->volumeDelta) * channel->volEnvValue *
+                   channel->fadeoutVolume * globalVolume;
+  // Exact for the engine's ranges (the product stays below 2^35); the clamp
+  // only keeps a damaged state a number.
+  double fine = std::floor(product * static_cast<double>(VolumeScale) * 65536.0);
+  return static_cast<int32_t>(std::clamp(fine, -2147483648.0, 2147483647.0));
+}
+
+int32_t SideGain(int32_t fineVolume, int32_t share) {
+  return static_cast<int32_t>((int64_t{fineVolume} * share + 255 * 128) / (255 * 256));
+}
+
 void UpdateVoice(Player& player, Channel* channel, Sample* sample) {
   const Module* module = player.module;
   Voice* voice = channel->voice;
@@ -237,6 +251,7 @@ void UpdateVoice(Player& player, Channel* channel, Sample* sample) {
       *partner = *voice;
       partner->index = partnerIndex;
       voice->volume = 0;
+      voice->fineVolume = 0;
       voice->targetLeft = 0;
       voice->targetRight = 0;
       channel->voice = partner;
@@ -255,10 +270,12 @@ void UpdateVoice(Player& player, Channel* channel, Sample* sample) {
   }
 
   if (channel->updates & UpdateVolume) {
-    int32_t volume = VoiceVolume(channel, module->globalVolume);
-    voice->volume = volume;
-    voice->targetLeft = (255 - voice->panning) * volume / 255;
-    voice->targetRight = voice->panning * volume / 255;
+    // The gains come from the volume before rounding: rounded first, volume
+    // 1 would be silent and each quiet step too quiet.
+    voice->volume = VoiceVolume(channel, module->globalVolume);
+    voice->fineVolume = FineVoiceVolume(channel, module->globalVolume);
+    voice->targetLeft = SideGain(voice->fineVolume, 255 - voice->panning);
+    voice->targetRight = SideGain(voice->fineVolume, voice->panning);
   }
 
   if (channel->updates & UpdatePanning) {
@@ -267,8 +284,8 @@ void UpdateVoice(Player& player, Channel* channel, Sample* sample) {
     int64_t pan = static_cast<int64_t>((128 - d) / 32) * (channel->panEnvValue - 32) + channel->panning;
     int32_t panning = static_cast<int32_t>(std::clamp<int64_t>(pan, 0, 255));
     voice->panning = panning;
-    voice->targetLeft = voice->volume * (255 - panning) / 255;
-    voice->targetRight = panning * voice->volume / 255;
+    voice->targetLeft = SideGain(voice->fineVolume, 255 - panning);
+    voice->targetRight = SideGain(voice->fineVolume, panning);
   }
 
   if (channel->updates & UpdateFrequency) {

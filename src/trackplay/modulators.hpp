@@ -55,3 +55,8 @@ int64_t AmigaFrequency(int32_t period);
 void SetVoiceStep(Voice* voice, int64_t frequency);
 // The 0..127 voice volume of a channel.
 int32_t VoiceVolume(const Channel* channel, int32_t globalVolume);
+// The same before rounding, x 65536 (up to 127.5 x 65536).
+int32_t FineVoiceVolume(const Channel* channel, int32_t globalVolume);
+// A side's gain target (x 256, in units of 1/255) for a volume before
+// rounding and that side's share 0..255 of the panning, to the nearest unit.
+int32_t SideGain(int32_t fineVolume, int32_t share);

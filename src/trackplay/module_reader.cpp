@@ -206,11 +206,12 @@ void ReadEnvelope(const uint8_t* points, EnvelopePoint* envelope) {
   }
 }
 
-// More points than fit become 12; fewer than 2 switch the envelope off; a
-// sustain or loop point that is not there switches that feature off.
+// More points than fit become 12; none switch the envelope off (one point
+// is a constant envelope at its height); a sustain or loop point that is
+// not there switches that feature off.
 void CorrectEnvelope(uint8_t* count, uint8_t* type, uint8_t sustain, uint8_t loopStart, uint8_t loopEnd) {
   if (*count > MaxEnvelopePoints) *count = MaxEnvelopePoints;
-  if (*count < 2) *type = 0;
+  if (*count == 0) *type = 0;
   if (sustain >= *count) *type &= static_cast<uint8_t>(~EnvelopeSustain);
   if (loopStart >= *count || loopEnd >= *count) *type &= static_cast<uint8_t>(~EnvelopeLoop);
 }

@@ -28,8 +28,9 @@ struct Voice {
   int32_t panning;      // 0..255, 0 left, 255 right
   int32_t startOffset;  // where the next started note begins
   Sample* sample;       // none: silent and skipped
-  // Gains the ramp heads for: the left one from 255 - panning, the right
-  // one from panning, each times volume / 255.
+  // Gains the ramp heads for, in the units of currentLeft: the left one
+  // from 255 - panning, the right one from panning, each times the volume
+  // before rounding (fineVolume) / 255.
   int32_t targetLeft;
   int32_t targetRight;
   uint32_t position;
@@ -44,6 +45,9 @@ struct Voice {
   float rampStepLeft;
   float rampStepRight;
   int32_t rampFrames;
+  // The volume before it is rounded to `volume`, x 65536. Quiet notes and
+  // the tails of envelopes and fadeouts keep their level through it.
+  int32_t fineVolume;
 };
 
 struct Player;

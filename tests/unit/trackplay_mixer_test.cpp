@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "trackplay/player.hpp"
@@ -40,7 +42,7 @@ Voice* LoneVoice(Player& player, Sample* sample, uint32_t position, int32_t step
   voice->stepFraction = stepFraction;
   voice->direction = Forward;
   voice->volume = 127;
-  voice->targetLeft = voice->targetRight = voice->rampTargetLeft = voice->rampTargetRight = 127;
+  voice->targetLeft = voice->targetRight = voice->rampTargetLeft = voice->rampTargetRight = 127 * 256;
   voice->currentLeft = voice->currentRight = 127 * 256;
   return voice;
 }
@@ -350,6 +352,170 @@ TEST_F(FillBlockTest, StartingAgainForgetsTheLastSong) {
   ASSERT_NE(Begin(tune), nullptr);
   EXPECT_EQ(player->writeBlock, 0);
   EXPECT_TRUE(Render(RingBlocks / 2) == fresh);
+}
+
+// --- levels heard ------------------------------------------------------------
+
+constexpr int16_t HeldValue = 30000;
+constexpr double Silent = -INFINITY;
+
+// One channel playing a looped sound that holds one value, so every frame
+// of the render is that value times the gain of its side.
+XmModule HeldSong(std::vector<XmCell> cells, uint8_t panning = 128) {
+  XmModule song = Song(std::move(cells), 1, 32);
+  XmSample held{.values = std::vector<int16_t>(64, HeldValue), .bits = 16, .loop = 1, .loopStart = 0,
+                .loopLength = 64, .panning = panning};
+  song.instruments = {XmInstrument{.samples = {held}}};
+  return song;
+}
+
+struct Level {
+  double left, right;
+};
+
+double Db(double level, double reference) { return level == 0 ? Silent : 20 * std::log10(level / reference); }
+
+class LevelTest : public FillBlockTest {
+ protected:
+  // Each tick's level on both sides, over its frames after the ramp that a
+  // gain change at the tick starts.
+  std::vector<Level> TickLevels(const XmModule& song, int ticks) {
+    Module* m = Begin(song);
+    if (m == nullptr) return {};
+    const int32_t frames = m->samplesPerTick;
+    std::vector<int16_t> sound = Render((ticks * frames + BlockFrames - 1) / BlockFrames);
+    std::vector<Level> levels;
+    for (int t = 0; t < ticks; ++t) {
+      Level sum{0, 0};
+      for (int32_t f = t * frames + RampLength; f < (t + 1) * frames; ++f) {
+        sum.left += sound[2 * f];
+        sum.right += sound[2 * f + 1];
+      }
+      levels.push_back({sum.left / (frames - RampLength), sum.right / (frames - RampLength)});
+    }
+    return levels;
+  }
+};
+
+void ExpectDb(double level, double reference, double expected, const std::string& what) {
+  if (expected == Silent) {
+    EXPECT_EQ(level, 0.0) << what;
+  } else {
+    EXPECT_NEAR(Db(level, reference), expected, 0.1) << what;
+  }
+}
+
+// A note at row 0, a key-off at row 2 (tick 12). One point is a constant
+// envelope at its height: the key-off does not cut the note, the fadeout
+// still runs. Levels in dB against the same note without envelopes.
+TEST_F(LevelTest, OnePointEnvelopesHoldThroughKeyOff) {
+  const double hardLeft = 20 * std::log10(255.0 / 127);  // all of the sound on the side that had 127/255
+  const double hardRight = 20 * std::log10(255.0 / 128);
+  struct Case {
+    const char* name;
+    XmEnvelope volume, panning;
+    uint16_t fadeout;
+    Level before, after, late;  // ticks 2, 20 and 50
+  } cases[] = {
+      {"no envelope: key-off cuts", {}, {}, 0, {0, 0}, {Silent, Silent}, {Silent, Silent}},
+      {"one point, switched off: cuts", {.points = {{0, 64}}}, {}, 0, {0, 0}, {Silent, Silent}, {Silent, Silent}},
+      {"switched on without points: cuts", {.type = 1}, {}, 0, {0, 0}, {Silent, Silent}, {Silent, Silent}},
+      {"one point at 64 holds", {.points = {{0, 64}}, .type = 1}, {}, 0, {0, 0}, {0, 0}, {0, 0}},
+      {"one point at 32 holds 6 dB lower", {.points = {{0, 32}}, .type = 1}, {}, 0,
+       {-6.02, -6.02}, {-6.02, -6.02}, {-6.02, -6.02}},
+      {"a lone point's tick does not matter", {.points = {{5, 32}}, .type = 1}, {}, 0,
+       {-6.02, -6.02}, {-6.02, -6.02}, {-6.02, -6.02}},
+      // Twice 0x800 of 65536 a tick from the key-off: at tick 20, 9 steps
+      // down, 28672 left; none by tick 28.
+      {"one point with a fadeout fades", {.points = {{0, 64}}, .type = 1}, {}, 0x800,
+       {0, 0}, {-7.18, -7.18}, {Silent, Silent}},
+      {"one panning point at 0: hard left", {}, {.points = {{0, 0}}, .type = 1}, 0,
+       {hardLeft, Silent}, {Silent, Silent}, {Silent, Silent}},
+      {"one panning point at 64: hard right", {.points = {{0, 64}}, .type = 1}, {.points = {{0, 64}}, .type = 1}, 0,
+       {Silent, hardRight}, {Silent, hardRight}, {Silent, hardRight}},
+  };
+  std::vector<XmCell> cells(3);
+  cells[0] = {.note = C4, .instrument = 1};
+  cells[2] = {.note = 97};
+  std::vector<Level> plain = TickLevels(HeldSong(cells), 3);
+  ASSERT_EQ(plain.size(), 3u);
+  ASSERT_GT(plain[2].left, 0);
+  for (const Case& c : cases) {
+    XmModule song = HeldSong(cells);
+    song.instruments[0].volume = c.volume;
+    song.instruments[0].panning = c.panning;
+    song.instruments[0].fadeout = c.fadeout;
+    std::vector<Level> levels = TickLevels(song, 51);
+    ASSERT_EQ(levels.size(), 51u) << c.name;
+    const std::pair<int, Level> moments[] = {{2, c.before}, {20, c.after}, {50, c.late}};
+    for (const auto& [tick, expected] : moments) {
+      std::string what = std::string(c.name) + ", tick " + std::to_string(tick);
+      ExpectDb(levels[tick].left, plain[2].left, expected.left, what + " left");
+      ExpectDb(levels[tick].right, plain[2].right, expected.right, what + " right");
+    }
+  }
+}
+
+// Every volume step, set with Cxx, sounds 20 log10(v / 64) dB against
+// volume 64 at the same panning, within 0.1 dB; volume 1 is heard.
+TEST_F(LevelTest, EveryVolumeStepIsProportional) {
+  for (uint8_t panning : {0, 64, 128, 192, 255}) {
+    std::vector<Level> levels;
+    for (uint8_t v = 0; v <= 64; ++v) {
+      std::vector<Level> ticks = TickLevels(HeldSong({{.note = C4, .instrument = 1, .effectType = 0xC, .effectParameter = v}}, panning), 3);
+      ASSERT_EQ(ticks.size(), 3u);
+      levels.push_back(ticks[2]);
+    }
+    const Level full = levels[64];
+    for (uint8_t v = 0; v <= 64; ++v) {
+      std::string what = "panning " + std::to_string(panning) + ", C" + std::to_string(v);
+      const double expected = v == 0 ? Silent : 20 * std::log10(v / 64.0);
+      // A side that volume 64 leaves silent stays silent.
+      ExpectDb(levels[v].left, full.left, full.left == 0 ? Silent : expected, what + " left");
+      ExpectDb(levels[v].right, full.right, full.right == 0 ? Silent : expected, what + " right");
+    }
+  }
+}
+
+// The level follows an envelope down to its last step and a fadeout down to
+// its last tick, in proportion, whatever the other factors.
+TEST_F(LevelTest, EnvelopeAndFadeoutTailsFollowTheirValues) {
+  struct Case {
+    const char* name;
+    uint8_t volume;  // through Cxx
+    XmEnvelope envelope;
+    uint16_t fadeout;
+    int firstTick, lastTick;
+    std::function<double(int)> share;  // of the level at volume 64 without envelope, at a tick
+  } cases[] = {
+      {"envelope from 64 down to 0 over 64 ticks", 64, {.points = {{0, 64}, {64, 0}}, .type = 1}, 0, 1, 64,
+       [](int t) { return (64 - t) / 64.0; }},
+      {"the same at volume 16", 16, {.points = {{0, 64}, {64, 0}}, .type = 1}, 0, 1, 48,
+       [](int t) { return (64 - t) / 256.0; }},
+      // Key-off at tick 12, and twice 0x400 of 65536 less each tick from there.
+      {"fadeout to its last tick", 64, {.points = {{0, 64}}, .type = 1}, 0x400, 12, 44,
+       [](int t) { return std::max(31 - (t - 12), 0) / 32.0; }},
+      {"fadeout under a low envelope and volume", 32, {.points = {{0, 8}}, .type = 1}, 0x400, 12, 35,
+       [](int t) { return (31 - (t - 12)) / 32.0 / 16; }},
+  };
+  std::vector<Level> full = TickLevels(HeldSong({{.note = C4, .instrument = 1}}), 3);
+  ASSERT_EQ(full.size(), 3u);
+  for (const Case& c : cases) {
+    std::vector<XmCell> cells(3);
+    cells[0] = {.note = C4, .instrument = 1, .effectType = 0xC, .effectParameter = c.volume};
+    cells[2] = {.note = 97};
+    XmModule song = HeldSong(cells);
+    song.instruments[0].volume = c.envelope;
+    song.instruments[0].fadeout = c.fadeout;
+    std::vector<Level> levels = TickLevels(song, c.lastTick + 1);
+    ASSERT_EQ(levels.size(), static_cast<size_t>(c.lastTick + 1)) << c.name;
+    for (int t = c.firstTick; t <= c.lastTick; ++t) {
+      double share = c.share(t);
+      std::string what = std::string(c.name) + ", tick " + std::to_string(t);
+      ExpectDb(levels[t].left, full[2].left, share == 0 ? Silent : 20 * std::log10(share), what + " left");
+      ExpectDb(levels[t].right, full[2].right, share == 0 ? Silent : 20 * std::log10(share), what + " right");
+    }
+  }
 }
 
 }  // namespace

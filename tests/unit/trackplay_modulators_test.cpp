@@ -324,12 +324,14 @@ TEST_F(UpdateVoiceTest, VolumeFormula) {
 }
 
 TEST_F(UpdateVoiceTest, PanningEnvelopeAndStereoSides) {
+  // Each side's share of the panning, 0..255; at full volume a side's gain
+  // is 128 units (of 1/255 / 256) per step of its share.
   struct Case {
     int32_t panning, envelope, voicePanning, left, right;
   } cases[] = {
-      {128, 32, 128, 63, 63},  {128, 64, 255, 0, 127}, {128, 0, 0, 127, 0},
-      {0, 64, 0, 127, 0},      {255, 0, 255, 0, 127},  {64, 64, 128, 63, 63},
-      {300, 32, 255, 0, 127},  {-20, 32, 0, 127, 0},  // the column's slides leave it unclamped
+      {128, 32, 128, 127, 128}, {128, 64, 255, 0, 255}, {128, 0, 0, 255, 0},
+      {0, 64, 0, 255, 0},       {255, 0, 255, 0, 255},  {64, 64, 128, 127, 128},
+      {300, 32, 255, 0, 255},   {-20, 32, 0, 255, 0},  // the column's slides leave it unclamped
   };
   for (const Case& c : cases) {
     channel.panning = c.panning;
@@ -337,15 +339,15 @@ TEST_F(UpdateVoiceTest, PanningEnvelopeAndStereoSides) {
     channel.updates = UpdateVolume | UpdatePanning;
     UpdateVoice(*player, &channel, &sample);
     EXPECT_EQ(player->voices[3].panning, c.voicePanning) << c.panning << " " << c.envelope;
-    EXPECT_EQ(player->voices[3].targetLeft, c.left) << c.panning << " " << c.envelope;
-    EXPECT_EQ(player->voices[3].targetRight, c.right) << c.panning << " " << c.envelope;
+    EXPECT_EQ(player->voices[3].targetLeft, 128 * c.left) << c.panning << " " << c.envelope;
+    EXPECT_EQ(player->voices[3].targetRight, 128 * c.right) << c.panning << " " << c.envelope;
   }
   // The volume update alone also sends panning 255 to the right only.
   player->voices[3].panning = 255;
   channel.updates = UpdateVolume;
   UpdateVoice(*player, &channel, &sample);
   EXPECT_EQ(player->voices[3].targetLeft, 0);
-  EXPECT_EQ(player->voices[3].targetRight, 127);
+  EXPECT_EQ(player->voices[3].targetRight, 128 * 255);
 }
 
 TEST_F(UpdateVoiceTest, StartOffsetBeyondTheLoopEndIsDropped) {

@@ -458,8 +458,8 @@ TEST_F(PlaybackTest, SecondNoteMovesToThePartnerVoice) {
 TEST_F(PlaybackTest, PanningZeroIsLeftAnd255Right) {
   struct Case {
     uint8_t panning;
-    int32_t left, right;
-  } cases[] = {{0xFF, 0, 127}, {0x00, 127, 0}, {0x80, 63, 63}};
+    int32_t left, right;  // gains in the ramps' units: 128 per step of a side's share at full volume
+  } cases[] = {{0xFF, 0, 128 * 255}, {0x00, 128 * 255, 0}, {0x80, 128 * 127, 128 * 128}};
   for (const Case& c : cases) {
     Start(Song({{.note = C4, .instrument = 1, .effectType = 8, .effectParameter = c.panning}}));
     Tick();
@@ -492,8 +492,8 @@ TEST(FixtureSweepTest, EveryModulePlays2000Ticks) {
       for (const Voice& voice : player->voices) {
         ASSERT_TRUE(voice.volume >= 0 && voice.volume <= 127) << name << " tick " << t;
         ASSERT_TRUE(voice.panning >= 0 && voice.panning <= 255) << name << " tick " << t;
-        ASSERT_TRUE(voice.targetLeft >= 0 && voice.targetLeft <= 127) << name << " tick " << t;
-        ASSERT_TRUE(voice.targetRight >= 0 && voice.targetRight <= 127) << name << " tick " << t;
+        ASSERT_TRUE(voice.targetLeft >= 0 && voice.targetLeft <= 128 * 255) << name << " tick " << t;
+        ASSERT_TRUE(voice.targetRight >= 0 && voice.targetRight <= 128 * 255) << name << " tick " << t;
         ASSERT_TRUE(voice.step >= 0) << name << " tick " << t;
       }
     }
