@@ -19,20 +19,6 @@
 
 namespace {
 
-const char* const RefusalTexts[] = {
-    "loaded",
-    "cannot be opened",
-    "is not an extended module",
-    "is cut short",
-    "has a bad channel count",
-    "has too long a song",
-    "has too many patterns",
-    "has too many instruments",
-    "is too large to load",
-    "is in the older layout of format version 1.02 or 1.03",
-};
-static_assert(std::size(RefusalTexts) == OlderLayoutVersion + 1, "one text for each refusal");
-
 void PutLittle(unsigned char* at, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
@@ -87,9 +73,7 @@ int main(int argc, char** argv) {
   InstallStdioFileCallbacks();
   Module* module = LoadModule(files[0]);
   if (module == nullptr) {
-    ModuleRefusal why = LastModuleRefusal();
-    const char* text = why >= 0 && why < static_cast<int32_t>(std::size(RefusalTexts)) ? RefusalTexts[why] : "is refused";
-    std::fprintf(stderr, "xmrender: %s %s\n", files[0], text);
+    std::fprintf(stderr, "xmrender: %s %s\n", files[0], ModuleRefusalText(LastModuleRefusal()));
     return 1;
   }
   std::FILE* out = nullptr;
