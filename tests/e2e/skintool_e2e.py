@@ -33,6 +33,7 @@ def test_preview(f):
                          if max(abs(drawn[i + c] - shown[i + c]) for c in range(3)) > 8)
             best = differ if best is None else min(best, differ)
         allowed = game.w * game.h // 200  # half a percent
+        print(f"preview: {best} of {game.w * game.h} pixels differ")
         check(best <= allowed, f"{best} of {game.w * game.h} pixels differ from the preview (allowed {allowed})")
     finally:
         game.stop()
