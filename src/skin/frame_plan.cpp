@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/text.hpp"
+#include "game/game_state.hpp"
 
 SheetOrigin PieceOrigin(int32_t column, int32_t row, int32_t width, int32_t height, bool masked) {
   const int32_t c = column == 0 ? 1 : column;
@@ -145,4 +146,40 @@ int32_t CounterColumns(int32_t flagsLeft, int32_t columns[11]) {
     columns[i] = ch >= '0' && ch <= '9' ? ch - '0' + 1 : 0;
   }
   return length;
+}
+
+int32_t ShownLogoFrames(const SkinMetrics& skin) {
+  if (skin.logoAnimated != 1 || skin.logoFrames < 1) return 1;
+  return skin.logoFrames > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(skin.logoFrames);
+}
+
+namespace {
+
+// The far corner of the last piece, found where the painter finds it.
+SheetExtent PieceEnd(int32_t column, int32_t row, uint32_t width, uint32_t height, bool masked) {
+  const int32_t w = static_cast<int32_t>(width);
+  const int32_t h = static_cast<int32_t>(height);
+  const SheetOrigin at = PieceOrigin(column, row, w, h, masked);
+  return {at.x + w, at.y + (masked ? 2 * h : h)};
+}
+
+}  // namespace
+
+SheetExtent SheetNeeds(const SkinMetrics& skin, int32_t sheet) {
+  // Sizes are at most MaxSkinSize (skin.dat is refused otherwise), so no
+  // product here leaves 32 bits.
+  switch (sheet) {
+    case CellsSheet: return PieceEnd(MineLook, 1, skin.cellWidth, skin.cellHeight, false);
+    case ButtonsSheet: return PieceEnd(ControlButtonCount, 3, skin.buttonWidth, skin.buttonHeight, false);
+    case EdgesSheet: return PieceEnd(5, 1, skin.edgeWidth, skin.edgeHeight, false);
+    case OrnamentsSheet: {
+      const SheetExtent corner = PieceEnd(1, 1, skin.cornerOrnamentWidth, skin.ornamentHeight, false);
+      const SheetExtent top = PieceEnd(1, 2, skin.topOrnamentWidth, skin.ornamentHeight, false);
+      return {corner.width > top.width ? corner.width : top.width, top.height};
+    }
+    case LogoSheet: return PieceEnd(1, ShownLogoFrames(skin), skin.logoWidth, skin.logoHeight, false);
+    case TitleSheet: return PieceEnd(1, 1, skin.titleTileWidth, skin.titleHeight, false);
+    case DigitsSheet: return PieceEnd(ColonColumn, 1, skin.digitWidth, skin.digitHeight, true);
+    default: return {0, 0};
+  }
 }

@@ -53,3 +53,15 @@ void ClockColumns(int32_t seconds, int32_t columns[5]);
 // The counter's columns from its last character to its first; returns how
 // many there are.
 int32_t CounterColumns(int32_t flagsLeft, int32_t columns[11]);
+
+// The smallest picture that holds every piece the game draws from a sheet:
+// all cell looks, the three rows of the four control buttons, the five edge
+// pieces, both ornaments, every logo frame the animation shows (one when
+// the logo is still) and the eleven masked digit pieces.
+struct SheetExtent {
+  int32_t width, height;
+};
+SheetExtent SheetNeeds(const SkinMetrics& skin, int32_t sheet);
+// The logo frames the game shows: 1..logoFrames when it is animated (1 when
+// it asks for animation with no frames), else only the first.
+int32_t ShownLogoFrames(const SkinMetrics& skin);

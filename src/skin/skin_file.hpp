@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SkinMetrics {
   uint32_t backgroundColor;  // 0x00bbggrr
@@ -39,7 +40,32 @@ struct SkinFile {
   std::string pictureNames[SkinSheetCount];
 };
 
+// The header's sizes and flags from cellWidth on, in file order: field k
+// sits at SkinSizesOffset + 4k.
+constexpr size_t SkinSizesOffset = 36;
+constexpr int32_t SkinSizeCount = 17;
+extern const char* const SkinSizeNames[SkinSizeCount];
+constexpr size_t SkinNameLengthsOffset = 104;
+
+// Why skin.dat is refused.
+enum class SkinFileFault : int32_t {
+  HeaderCut,         // shorter than the 132-byte header
+  SizeTooLarge,      // item: the size's index in SkinSizeNames
+  NameOutsideFile,   // item: the picture; offset: where its name would start
+  NameUnterminated,  // item: the picture; offset: where its name starts
+};
+struct SkinFileProblem {
+  SkinFileFault fault;
+  uint64_t offset;
+  int32_t item;
+};
+
+// Reads skin.dat from its bytes and gives every reason it is refused (none
+// when it reads); nothing past size is read. Every size is checked; the
+// names stop at the first one that cannot be read.
+std::vector<SkinFileProblem> ReadSkinFile(const uint8_t* data, size_t size, SkinFile& skin);
+
 // Reads skin.dat from its bytes. A file that ends before its header or
 // inside one of its names, or gives a size above MaxSkinSize, is refused
-// (false); nothing past size is read.
+// (false).
 bool ParseSkinFile(const uint8_t* data, size_t size, SkinFile& skin);

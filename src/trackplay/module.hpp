@@ -143,6 +143,8 @@ enum ModuleRefusal : int32_t {
 };
 
 ModuleRefusal LastModuleRefusal();
+// What the refusal says about the file, as a predicate: "is cut short".
+const char* ModuleRefusalText(ModuleRefusal why);
 
 // The module in the named file, read through fileCallbacks; none when the
 // file cannot be opened or is refused. A refusal keeps nothing allocated.

@@ -1,7 +1,10 @@
 # Runs the generator into a fresh folder and compares every file it writes
 # with the committed skin, byte for byte.
 file(REMOVE_RECURSE "${OUTPUT}")
-execute_process(COMMAND "${GENERATOR}" "${OUTPUT}" RESULT_VARIABLE result)
+if(NOT DEFINED SKIN)
+  set(SKIN default)
+endif()
+execute_process(COMMAND "${GENERATOR}" --skin "${SKIN}" "${OUTPUT}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "skingen failed: ${result}")
 endif()
@@ -20,6 +23,6 @@ foreach(name IN LISTS generated)
 endforeach()
 if(stale)
   message(FATAL_ERROR "committed skin differs from the generator's output in: ${stale}\n"
-                      "regenerate with: build/native/tools/skingen/skingen assets/skins/default")
+                      "regenerate with: build/native/tools/skingen/skingen --skin ${SKIN} assets/skins/${SKIN}")
 endif()
 message(STATUS "${count} files match: ${generated}")

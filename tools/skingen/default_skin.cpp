@@ -521,11 +521,13 @@ std::vector<Point3> BuildMineModel() {
   return points;
 }
 
+}  // namespace
+
 std::string FileName(const std::string& pictureName) {
   return pictureName.substr(pictureName.find_first_not_of('\\'));
 }
 
-}  // namespace
+const std::array<GlyphArt, kGlyphCount>& DefaultFontArt() { return kFont; }
 
 std::vector<SkinFile> BuildDefaultSkin() {
   std::vector<SkinFile> files;

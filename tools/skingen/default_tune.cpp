@@ -55,6 +55,13 @@ XmSample TriangleCycle() {
   return s;
 }
 
+// A falling saw, brighter than the square.
+XmSample SawCycle() {
+  XmSample s{.loop = 1, .loopStart = 0, .loopLength = Cycle, .volume = 44, .name = "saw"};
+  for (int i = 0; i < Cycle; ++i) s.values.push_back(static_cast<int16_t>(44 - i * 88 / (Cycle - 1)));
+  return s;
+}
+
 XmSample NoiseBurst() {
   XmSample s{.volume = 40, .name = "noise"};
   uint32_t state = 0x1234567u;  // a fixed generator: the file is reproducible
@@ -104,7 +111,7 @@ void PutLine(std::vector<XmCell>& cells, int channel, uint8_t instrument, const 
   }
 }
 
-XmPattern BuildPattern(const std::vector<Step>& lead, const std::vector<Step>& bass) {
+XmPattern BuildPattern(const std::vector<Step>& lead, const std::vector<Step>& bass, uint8_t kickEvery) {
   std::vector<XmCell> cells(static_cast<size_t>(Rows) * ChannelCount);
   PutLine(cells, Lead, LeadSound, lead);
   PutLine(cells, Bass, BassSound, bass);
@@ -113,25 +120,43 @@ XmPattern BuildPattern(const std::vector<Step>& lead, const std::vector<Step>& b
     Put(cells, row, Hat, {.note = NoteNumber("C-5"), .instrument = HatSound,
                           .volume = static_cast<uint8_t>(row % 8 == 0 ? 0x10 + 48 : 0x10 + 24)});
   }
-  for (uint8_t row = 0; row < Rows; row += 8) Put(cells, row, Kick, {.note = NoteNumber("C-4"), .instrument = KickSound});
+  for (uint8_t row = 0; row < Rows; row += kickEvery) Put(cells, row, Kick, {.note = NoteNumber("C-4"), .instrument = KickSound});
   return XmPattern{.rows = Rows, .cells = cells};
 }
 
-}  // namespace
+// The ember skin's tune: D minor, faster, a saw lead and the kick on every
+// beat, with a portamento into the last note and a tremor on the held ones.
+const std::vector<Step> EmberLeadA = {{0, "D-5"},  {2, "F-5"},  {4, "A-5", 0x4, 0x46}, {8, "G-5"},  {10, "F-5"},
+                                      {12, "E-5"}, {16, "D-5"}, {18, "A-4"}, {20, "C-5"},  {24, "D-5", 0x0, 0x47},
+                                      {30, "off"}};
+const std::vector<Step> EmberLeadB = {{0, "A#4"}, {2, "D-5"},  {4, "F-5", 0x4, 0x46}, {8, "E-5"}, {10, "D-5"},
+                                      {12, "C-5"}, {16, "A-4"}, {20, "C#5"}, {24, "D-5", 0x3, 0x18},
+                                      {28, "D-5", 0xA, 0x03}, {31, "off"}};
+const std::vector<Step> EmberBassA = {{0, "D-2"}, {4, "D-3"}, {8, "D-2"}, {12, "C-3"}, {16, "A#1"}, {24, "C-2"}};
+const std::vector<Step> EmberBassB = {{0, "A#1"}, {4, "A#2"}, {8, "A#1"}, {16, "A-1"}, {24, "A-1"},
+                                      {28, "D-2", 0x3, 0x30}};
 
-std::vector<uint8_t> BuildDefaultTune() {
+struct Score {
+  const char* name;
+  uint8_t speed, bpm, kickEvery;
+  const std::vector<Step>*leadA, *bassA, *leadB, *bassB;
+  XmSample (*leadSound)();
+};
+
+std::vector<uint8_t> BuildTune(const Score& score) {
   XmModule song;
-  song.name = "quorbix default";
+  song.name = score.name;
   song.tracker = "Quorbix skingen";
   song.channels = ChannelCount;
-  song.speed = 6;
-  song.bpm = 125;
+  song.speed = score.speed;
+  song.bpm = score.bpm;
   song.orders = {0, 1};
   song.restartPosition = 0;
-  song.patterns = {BuildPattern(LeadA, BassA), BuildPattern(LeadB, BassB)};
+  song.patterns = {BuildPattern(*score.leadA, *score.bassA, score.kickEvery),
+                   BuildPattern(*score.leadB, *score.bassB, score.kickEvery)};
 
   XmInstrument lead{.name = "lead", .vibratoSweep = 16, .vibratoDepth = 2, .vibratoRate = 10, .fadeout = 0x100,
-                    .samples = {SquareCycle()}};
+                    .samples = {score.leadSound()}};
   // A quick attack and decay to a held level until key-off.
   lead.volume = {.points = {{0, 64}, {6, 44}, {30, 36}}, .sustain = 2, .type = 0b011};
   XmInstrument bass{.name = "bass", .samples = {TriangleCycle()}};
@@ -139,4 +164,14 @@ std::vector<uint8_t> BuildDefaultTune() {
   XmInstrument kick{.name = "kick", .samples = {FallingSine()}};
   song.instruments = {lead, bass, hat, kick};
   return WriteXm(song);
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildDefaultTune() {
+  return BuildTune({"quorbix default", 6, 125, 8, &LeadA, &BassA, &LeadB, &BassB, SquareCycle});
+}
+
+std::vector<uint8_t> BuildEmberTune() {
+  return BuildTune({"quorbix ember", 5, 140, 4, &EmberLeadA, &EmberBassA, &EmberLeadB, &EmberBassB, SawCycle});
 }

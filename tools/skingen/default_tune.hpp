@@ -5,3 +5,5 @@
 #include <vector>
 
 std::vector<uint8_t> BuildDefaultTune();
+// The ember skin's music.xm.
+std::vector<uint8_t> BuildEmberTune();

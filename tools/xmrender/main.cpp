@@ -21,20 +21,6 @@
 
 namespace {
 
-const char* const RefusalTexts[] = {
-    "loaded",
-    "cannot be opened",
-    "is not an extended module",
-    "is cut short",
-    "has a bad channel count",
-    "has too long a song",
-    "has too many patterns",
-    "has too many instruments",
-    "is too large to load",
-    "is in the older layout of format version 1.02 or 1.03",
-};
-static_assert(std::size(RefusalTexts) == OlderLayoutVersion + 1, "one text for each refusal");
-
 constexpr int ExitDone = 0;
 constexpr int ExitRefused = 1;
 constexpr int ExitUsage = 2;
@@ -201,9 +187,7 @@ using ModulePtr = std::unique_ptr<Module, ModuleRelease>;
 ModulePtr LoadOrSay(const std::string& name) {
   ModulePtr module(LoadModule(name.c_str()));
   if (module == nullptr) {
-    ModuleRefusal why = LastModuleRefusal();
-    const char* text = why >= 0 && why < static_cast<int32_t>(std::size(RefusalTexts)) ? RefusalTexts[why] : "is refused";
-    std::fprintf(stderr, "xmrender: %s %s\n", name.c_str(), text);
+    std::fprintf(stderr, "xmrender: %s %s\n", name.c_str(), ModuleRefusalText(LastModuleRefusal()));
   }
   return module;
 }

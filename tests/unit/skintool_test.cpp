@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+#include "game/game_state.hpp"
+#include "skin/frame_plan.hpp"
+#include "skin/layout.hpp"
+#include "skin_check.hpp"
+#include "window_preview.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path DefaultSkin = QUORBIX_SKINS "/default";
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutWord(std::string& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A 24-bit BMP of one colour.
+std::string Bmp(int32_t width, int32_t height) {
+  const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+  std::string bytes(54 + stride * height, '\x40');
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  PutWord(bytes, 2, static_cast<uint32_t>(bytes.size()));
+  PutWord(bytes, 6, 0);
+  PutWord(bytes, 10, 54);
+  PutWord(bytes, 14, 40);
+  PutWord(bytes, 18, static_cast<uint32_t>(width));
+  PutWord(bytes, 22, static_cast<uint32_t>(height));
+  PutWord(bytes, 26, 1 | 24 << 16);
+  for (size_t at = 30; at < 54; at += 4) PutWord(bytes, at, 0);
+  return bytes;
+}
+
+std::set<int32_t> Codes(const skintool::CheckedSkin& checked) {
+  std::set<int32_t> codes;
+  for (const auto& p : checked.problems) codes.insert(p.code);
+  return codes;
+}
+
+std::string Lines(const skintool::CheckedSkin& checked) {
+  std::string text;
+  for (const auto& p : checked.problems) text += skintool::FormatProblem(p) + "\n";
+  return text;
+}
+
+TEST(SkinCheck, ShippedSkinsPass) {
+  for (const char* name : {"default", "ember"}) {
+    const skintool::CheckedSkin checked = skintool::CheckSkinFolder(fs::path(QUORBIX_SKINS) / name);
+    EXPECT_TRUE(checked.problems.empty()) << name << ":\n" << Lines(checked);
+    EXPECT_TRUE(checked.fileRead);
+  }
+}
+
+struct BrokenSkin {
+  const char* name;
+  std::function<void(const fs::path&)> breakIt;
+  std::set<int32_t> codes;  // 0: a problem the game survives
+  const char* saying;       // a piece of the printed line
+};
+
+TEST(SkinCheck, BrokenSkinsGiveTheGamesCodes) {
+  const BrokenSkin cases[] = {
+      {"no skin.dat", [](const fs::path& f) { fs::remove(f / "skin.dat"); }, {7}, "\"Can't find skin! err: 7\""},
+      {"header cut", [](const fs::path& f) { Write(f / "skin.dat", Read(f / "skin.dat").substr(0, 100)); }, {6},
+       "100 bytes"},
+      {"size too large",
+       [](const fs::path& f) {
+         std::string dat = Read(f / "skin.dat");
+         PutWord(dat, 36, 20000);
+         Write(f / "skin.dat", dat);
+       },
+       {6}, "skin.dat: cellWidth (offset 36): 20000"},
+      {"last name cut",
+       [](const fs::path& f) {
+         const std::string dat = Read(f / "skin.dat");
+         Write(f / "skin.dat", dat.substr(0, dat.size() - 1));
+       },
+       {6}, "digits picture"},
+      {"name past the end",
+       [](const fs::path& f) {
+         std::string dat = Read(f / "skin.dat");
+         PutWord(dat, 104, 5000);
+         Write(f / "skin.dat", dat);
+       },
+       {6}, "starts past the end"},
+      {"picture missing", [](const fs::path& f) { fs::remove(f / "edges.bmp"); }, {5}, "edges.bmp: edges picture"},
+      {"picture not a picture", [](const fs::path& f) { Write(f / "cells.bmp", "this is no picture"); }, {5},
+       "\"Invalid parameter.\""},
+      {"cells too narrow", [](const fs::path& f) { Write(f / "cells.bmp", Bmp(12 * 16, 16)); }, {0},
+       "192x16: the pieces skin.dat sizes need at least 208x16"},
+      {"logo frames missing",
+       [](const fs::path& f) {
+         std::string dat = Read(f / "skin.dat");
+         PutWord(dat, 80, 7);  // logoFrames: one more than the sheet has
+         Write(f / "skin.dat", dat);
+       },
+       {0}, "logo picture size"},
+      {"font short", [](const fs::path& f) { Write(f / "font.bin", std::string(321, '\0')); }, {20},
+       "\"Bad font.bin loaded! err: 20\""},
+      {"font missing", [](const fs::path& f) { fs::remove(f / "font.bin"); }, {19}, "err: 19"},
+      {"model not whole points", [](const fs::path& f) { Write(f / "model.bin", std::string(12 * 3 + 4, '\0')); },
+       {23}, "\"Bad model.bin loaded! err: 23\""},
+      {"model missing", [](const fs::path& f) { fs::remove(f / "model.bin"); }, {22}, "err: 22"},
+      {"music not a module", [](const fs::path& f) { Write(f / "music.xm", "not a module at all, really"); }, {0},
+       "music.xm: module: is not an extended module"},
+  };
+  const fs::path root = fs::temp_directory_path() / ("skintool_test_" + std::to_string(::getpid()));
+  for (const BrokenSkin& c : cases) {
+    const fs::path folder = root / "skin";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(DefaultSkin, folder);
+    c.breakIt(folder);
+    const skintool::CheckedSkin checked = skintool::CheckSkinFolder(folder);
+    EXPECT_EQ(Codes(checked), c.codes) << c.name << ":\n" << Lines(checked);
+    EXPECT_NE(Lines(checked).find(c.saying), std::string::npos) << c.name << ":\n" << Lines(checked);
+  }
+  fs::remove_all(root);
+}
+
+TEST(SkinCheck, NamesResolveAsWindowsFindsThem) {
+  const fs::path root = fs::temp_directory_path() / ("skintool_names_" + std::to_string(::getpid()));
+  fs::create_directories(root / "Pics");
+  Write(root / "Pics" / "Cells.BMP", "x");
+  EXPECT_EQ(skintool::ResolveSkinName(root, "\\pics\\cells.bmp"), root / "Pics" / "Cells.BMP");
+  EXPECT_EQ(skintool::ResolveSkinName(root, "\\\\pics/CELLS.bmp"), root / "Pics" / "Cells.BMP");
+  fs::remove_all(root);
+}
+
+uint32_t At(const skintool::Canvas& c, int32_t x, int32_t y) { return c.pixels[static_cast<size_t>(y) * c.width + x]; }
+uint32_t At(const Picture& p, int32_t x, int32_t y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; }
+
+// The preview against the sheets: what each child window and the frame's
+// fixed pieces must show.
+TEST(SkinPreview, ShowsCoveredCellsButtonsClockAndCounter) {
+  const skintool::CheckedSkin checked = skintool::CheckSkinFolder(DefaultSkin);
+  ASSERT_TRUE(checked.problems.empty());
+  const SkinMetrics& m = checked.skin.metrics;
+  const skintool::PreviewField field{.columns = 16, .rows = 16, .mines = 40, .logoFrame = 0};
+  const skintool::Canvas window = skintool::PaintWindow(m, checked.pictures, field);
+  FrameLayout layout{};
+  ComputeWindowSize(m, 16, 16, layout);
+  ComputeFramePlaces(m, 40, layout);
+  ASSERT_EQ(window.width, layout.windowWidth);
+  ASSERT_EQ(window.height, layout.windowHeight);
+
+  const Picture& cells = checked.pictures[CellsSheet];
+  for (int32_t y = 0; y < static_cast<int32_t>(m.cellHeight); ++y)
+    for (int32_t x = 0; x < static_cast<int32_t>(m.cellWidth); ++x) {
+      ASSERT_EQ(At(window, layout.fieldLeft + 15 * 16 + x, layout.fieldTop + 15 * 16 + y), At(cells, x, y));
+    }
+  LayoutRect buttons[ControlButtonCount];
+  ControlButtonRects(m, layout, buttons);
+  const Picture& sheet = checked.pictures[ButtonsSheet];
+  EXPECT_EQ(At(window, buttons[0].left + 8, 9), At(sheet, 3 * 16 + 8, 9));   // new game
+  EXPECT_EQ(At(window, buttons[3].left + 8, 9), At(sheet, 2 * 16 + 8, 9));   // close
+  // Digits: where the mask is black the image shows; the clock's first
+  // piece is 0, the counter's last 0 of "40".
+  const Picture& digits = checked.pictures[DigitsSheet];
+  const int32_t dh = static_cast<int32_t>(m.digitHeight);
+  for (int32_t y = 0; y < dh; ++y)
+    for (int32_t x = 0; x < 10; ++x) {
+      if (At(digits, x, dh + y) != 0) continue;
+      ASSERT_EQ(At(window, layout.clockLeft + x, layout.digitsTop + y), At(digits, x, y));
+      ASSERT_EQ(At(window, layout.counterRight - 10 + x, layout.digitsTop + y), At(digits, x, y));
+    }
+  // The logo's first frame at the top left, where it differs from the second.
+  const Picture& logo = checked.pictures[LogoSheet];
+  const int32_t lh = static_cast<int32_t>(m.logoHeight);
+  int32_t differing = 0;
+  for (int32_t y = 0; y < lh; ++y)
+    for (int32_t x = 0; x < static_cast<int32_t>(m.logoWidth); ++x) {
+      if (At(logo, x, y) == At(logo, x, y + lh)) continue;
+      ++differing;
+      ASSERT_EQ(At(window, x, y), At(logo, x, y)) << x << "," << y;
+    }
+  EXPECT_GT(differing, 0);
+}
+
+TEST(SheetNeeds, CoverEveryPieceTheGameDraws) {
+  SkinMetrics m{};
+  m.cellWidth = 16, m.cellHeight = 15, m.buttonWidth = 17, m.buttonHeight = 18, m.edgeWidth = 8, m.edgeHeight = 9;
+  m.cornerOrnamentWidth = 20, m.topOrnamentWidth = 24, m.ornamentHeight = 11, m.logoWidth = 60, m.logoHeight = 32;
+  m.logoFrames = 6, m.logoAnimated = 2, m.titleTileWidth = 16, m.titleHeight = 30, m.digitWidth = 10;
+  m.digitHeight = 14;
+  const SheetExtent expected[SkinSheetCount] = {{MineLook * 16, 15}, {4 * 17, 3 * 18}, {5 * 8, 9}, {24, 22},
+                                                {60, 32},            {16, 30},          {11 * 10, 28}};
+  for (int32_t s = 0; s < SkinSheetCount; ++s) {
+    EXPECT_EQ(SheetNeeds(m, s).width, expected[s].width) << s;
+    EXPECT_EQ(SheetNeeds(m, s).height, expected[s].height) << s;
+  }
+  m.logoAnimated = 1;  // animated: every frame is shown
+  EXPECT_EQ(SheetNeeds(m, LogoSheet).height, 6 * 32);
+  m.logoFrames = 0;  // animated without frames keeps showing the first
+  EXPECT_EQ(SheetNeeds(m, LogoSheet).height, 32);
+}
+
+}  // namespace

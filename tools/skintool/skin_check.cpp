@@ -1,0 +1,217 @@
+#include "skin_check.hpp"
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "base/fatal_error.hpp"
+#include "credits/credits_scene.hpp"
+#include "skin/frame_plan.hpp"
+#include "trackplay/file_callbacks.hpp"
+#include "trackplay/module.hpp"
+
+namespace skintool {
+namespace {
+
+// The texts wine gives for the last errors the skin loader leaves behind;
+// these codes have no fixed text of their own.
+constexpr const char* FileNotFoundText = "File not found.";  // ERROR_FILE_NOT_FOUND
+constexpr const char* InvalidDataText = "Invalid data.";     // ERROR_INVALID_DATA, a refused skin.dat
+constexpr const char* InvalidParameterText = "Invalid parameter.";  // a picture that does not decode
+
+const char* const SheetParts[SkinSheetCount] = {"cells", "buttons", "edges", "ornaments",
+                                                "logo",  "title tile", "digits"};
+
+bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string Fixed(FatalCode code) { return FatalErrorFixedText(code); }
+
+std::string Offset(uint64_t offset) { return "offset " + std::to_string(offset); }
+
+std::string Size(int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+void CheckDescription(const std::filesystem::path& folder, CheckedSkin& out) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(ResolveSkinName(folder, "skin.dat"), bytes)) {
+    out.problems.push_back({"skin.dat", "file", "is missing: a skin folder holds skin.dat",
+                            static_cast<int32_t>(FatalCode::SkinNotFound), Fixed(FatalCode::SkinNotFound)});
+    return;
+  }
+  const int32_t code = static_cast<int32_t>(FatalCode::SkinFileUnreadable);
+  for (const SkinFileProblem& p : ReadSkinFile(bytes.data(), bytes.size(), out.skin)) {
+    switch (p.fault) {
+      case SkinFileFault::HeaderCut:
+        out.problems.push_back({"skin.dat", "size", std::to_string(p.offset) + " bytes: the header alone is " +
+                                                        std::to_string(SkinHeaderSize),
+                                code, InvalidDataText});
+        break;
+      case SkinFileFault::SizeTooLarge: {
+        const uint8_t* at = bytes.data() + p.offset;
+        const uint32_t value = at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
+        out.problems.push_back({"skin.dat", std::string(SkinSizeNames[p.item]) + " (" + Offset(p.offset) + ")",
+                                std::to_string(value) + " is above the largest size, " + std::to_string(MaxSkinSize),
+                                code, InvalidDataText});
+        break;
+      }
+      case SkinFileFault::NameOutsideFile:
+        out.problems.push_back({"skin.dat", "name of the " + std::string(SheetParts[p.item]) + " picture (" +
+                                                Offset(p.offset) + ")",
+                                "starts past the end of the file (" + std::to_string(bytes.size()) +
+                                    " bytes): check the name lengths at offset 104",
+                                code, InvalidDataText});
+        break;
+      case SkinFileFault::NameUnterminated:
+        out.problems.push_back({"skin.dat", "name of the " + std::string(SheetParts[p.item]) + " picture (" +
+                                                Offset(p.offset) + ")",
+                                "has no zero byte before the end of the file", code, InvalidDataText});
+        break;
+    }
+  }
+  out.fileRead = out.problems.empty();
+}
+
+// Other formats the platform's picture loader takes, which this tool does
+// not decode.
+const char* OtherPictureFormat(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() >= 4 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F' && bytes[3] == '8') return "GIF";
+  if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return "JPEG";
+  if (bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0) return "icon";
+  return nullptr;
+}
+
+void CheckPicture(const std::filesystem::path& folder, int32_t sheet, CheckedSkin& out) {
+  const std::string& name = out.skin.pictureNames[sheet];
+  const std::filesystem::path path = ResolveSkinName(folder, name);
+  const std::string file = name.empty() ? "(no name)" : path.filename().string();
+  const std::string part = std::string(SheetParts[sheet]) + " picture";
+  const int32_t code = static_cast<int32_t>(FatalCode::SkinPictureUnreadable);
+  std::vector<uint8_t> bytes;
+  if (name.empty() || !ReadFile(path, bytes)) {
+    out.problems.push_back({file, part, "cannot be opened: skin.dat names \"" + name + "\"", code, FileNotFoundText});
+    return;
+  }
+  Picture& picture = out.pictures[sheet];
+  const PictureFault fault = DecodeBmp(bytes.data(), bytes.size(), picture);
+  if (fault != PictureFault::None) {
+    if (const char* format = OtherPictureFormat(bytes)) {
+      out.problems.push_back({file, part, std::string("is a ") + format + " picture: skintool reads only BMP", 0,
+                              "the game may load it; use BMP to have it checked"});
+    } else if (fault == PictureFault::Unsupported) {
+      out.problems.push_back({file, part, std::string(PictureFaultText(fault)) + ": skintool reads only "
+                                                                                 "uncompressed 1, 4, 8, 24 and 32-bit BMP",
+                              0, "the game may load it; use 24-bit BMP to have it checked"});
+    } else {
+      out.problems.push_back({file, part, PictureFaultText(fault), code, InvalidParameterText});
+    }
+    return;
+  }
+  out.pictureRead[sheet] = true;
+  const SheetExtent need = SheetNeeds(out.skin.metrics, sheet);
+  if (picture.width < need.width || picture.height < need.height) {
+    out.problems.push_back({file, part + " size",
+                            Size(picture.width, picture.height) + ": the pieces skin.dat sizes need at least " +
+                                Size(need.width, need.height),
+                            0, "no error; the pieces past the picture's edge are not drawn"});
+  }
+}
+
+void CheckFont(const std::filesystem::path& folder, CheckedSkin& out) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(ResolveSkinName(folder, "font.bin"), bytes)) {
+    out.problems.push_back({"font.bin", "file", "is missing", static_cast<int32_t>(FatalCode::FontNotOpened),
+                            Fixed(FatalCode::FontNotOpened)});
+  } else if (bytes.size() != CreditsFontSize) {
+    out.problems.push_back({"font.bin", "size",
+                            std::to_string(bytes.size()) + " bytes: a font is exactly " +
+                                std::to_string(CreditsFontSize) + " (46 glyphs of 7 bytes)",
+                            static_cast<int32_t>(FatalCode::FontBadSize), Fixed(FatalCode::FontBadSize)});
+  }
+}
+
+void CheckModel(const std::filesystem::path& folder, CheckedSkin& out) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(ResolveSkinName(folder, "model.bin"), bytes)) {
+    out.problems.push_back({"model.bin", "file", "is missing", static_cast<int32_t>(FatalCode::ModelNotOpened),
+                            Fixed(FatalCode::ModelNotOpened)});
+  } else if (!IsPointModelSize(bytes.size())) {
+    out.problems.push_back({"model.bin", "size",
+                            std::to_string(bytes.size()) + " bytes: a model is whole points of 12 bytes",
+                            static_cast<int32_t>(FatalCode::ModelBadSize), Fixed(FatalCode::ModelBadSize)});
+  }
+}
+
+void CheckMusic(const std::filesystem::path& folder, CheckedSkin& out) {
+  const std::filesystem::path path = ResolveSkinName(folder, "music.xm");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    out.problems.push_back({"music.xm", "file", "is missing", 0, "no error; the credits scene plays no music"});
+    return;
+  }
+  InstallStdioFileCallbacks();
+  Module* module = LoadModule(path.string().c_str());
+  if (module == nullptr) {
+    out.problems.push_back({"music.xm", "module", ModuleRefusalText(LastModuleRefusal()), 0,
+                            "no error; the credits scene plays no music"});
+  }
+  FreeModule(module);
+}
+
+}  // namespace
+
+std::filesystem::path ResolveSkinName(const std::filesystem::path& folder, const std::string& name) {
+  std::filesystem::path path = folder;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    std::filesystem::path next = path / part;
+    std::error_code error;
+    if (!std::filesystem::exists(next, error) && std::filesystem::is_directory(path, error)) {
+      auto same = [&part](const std::string& other) {
+        if (other.size() != part.size()) return false;
+        for (size_t i = 0; i < part.size(); ++i)
+          if (std::tolower(static_cast<unsigned char>(other[i])) != std::tolower(static_cast<unsigned char>(part[i])))
+            return false;
+        return true;
+      };
+      for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+        if (same(entry.path().filename().string())) {
+          next = entry.path();
+          break;
+        }
+      }
+    }
+    path = next;
+  }
+  return path;
+}
+
+CheckedSkin CheckSkinFolder(const std::filesystem::path& folder) {
+  CheckedSkin out;
+  CheckDescription(folder, out);
+  if (out.fileRead) {
+    for (int32_t sheet = 0; sheet < SkinSheetCount; ++sheet) CheckPicture(folder, sheet, out);
+  }
+  CheckFont(folder, out);
+  CheckModel(folder, out);
+  CheckMusic(folder, out);
+  return out;
+}
+
+std::string FormatProblem(const SkinProblem& p) {
+  std::string line = p.file + ": " + p.where + ": " + p.rule + " -> game: ";
+  if (p.code != 0) return line + "error " + std::to_string(p.code) + " \"" + p.shown + "\"";
+  return line + p.shown;
+}
+
+}  // namespace skintool
