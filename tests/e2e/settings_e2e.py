@@ -6,7 +6,7 @@ import shutil
 import time
 import zipfile
 
-from game_e2e import BEGINNER, TITLE_CHOOSER, Fixture, broken_skin, check, visible
+from game_e2e import BEGINNER, Fixture, broken_skin, check
 from gamelib import SETTINGS_KEY, TITLE, VERSION, Game, run, run_named_test, wait_for, window_probe, wine_path
 
 
@@ -75,9 +75,11 @@ def test_first_run(f):
     try:
         check((game.w, game.h) == (f.place["width"], f.place["height"]),
               f"the window is {game.w} x {game.h}, not laid out by the default skin")
+        # The warm-up chooser's X window may linger after it has closed: ask
+        # the game's side which dialogs are shown.
         for _ in range(8):
-            check(not visible(TITLE_CHOOSER), "a skin chooser was shown")
-            check(not game.exists("Error"), "an Error box was shown")
+            shown = [d for d in probe(f, "windows", "#32770").stdout.splitlines() if d.startswith("1 ")]
+            check(not shown, f"dialogs shown: {shown}")
             time.sleep(0.25)
         game.key("alt+F4")
         check(game.wait_exit() == 0, "exit code after close")
