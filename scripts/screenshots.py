@@ -6,14 +6,17 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from credits_e2e import POINT_GREY, Picture, scenes  # noqa: E402
 from game_e2e import Fixture  # noqa: E402
 from gamelib import Game, Skin, layout, run, wait_for, window_probe  # noqa: E402
 
-PRESETS = {"beginner": (2000, 9, 9, 10), "expert": (2002, 32, 16, 99)}
+# Field number, columns, rows, mines, and how many cells the first click
+# should open for a picture that shows some play.
+PRESETS = {"beginner": (2000, 9, 9, 10, 20), "expert": (2002, 32, 16, 99, 40)}
 
 
 def settings(preset):
-    number, columns, rows, mines = PRESETS[preset]
+    number, columns, rows, mines, _ = PRESETS[preset]
     return {"Field": ("REG_DWORD", number), "Width": ("REG_SZ", str(columns)), "Height": ("REG_SZ", str(rows)),
             "Mines": ("REG_SZ", str(mines))}
 
@@ -43,24 +46,28 @@ def game_box(game):
 
 def open_field(f, game, rows, columns, wanted):
     """Uncovers the middle cell of new fields until the first click opens at
-    least `wanted` cells (mines are laid at random), at most ten tries."""
+    least `wanted` cells (mines are laid at random), at most twelve tries."""
     middle = (rows // 2, columns // 2)
-    for _ in range(10):
+    corners = ((0, 0), (rows - 1, columns - 1))
+    for attempt in range(12):
+        if attempt > 0:
+            game.click(f.place["newGameLeft"] + f.skin.m["buttonWidth"] // 2, f.skin.m["buttonHeight"] // 2)
+        # A field is built cell by cell: wait for the last one.
+        built = lambda s: all(f.cell_look(s, game, *cell) == 1 for cell in corners + (middle,))  # noqa: E731
+        wait_for(lambda: built(f.settle(game)), timeout=30)
         f.click_cell(game, *middle)
         screen = f.settle(game, lambda s: f.cell_look(s, game, *middle) not in (1, 2))
-        opened = sum(1 for r in range(rows) for c in range(columns) if f.cell_look(screen, game, r, c) != 1)
+        opened = sum(1 for r in range(rows) for c in range(columns) if f.cell_look(screen, game, r, c) not in (1, None))
         if opened >= wanted:
             return
-        game.key("F2")
-        f.settle(game, lambda s: f.cell_look(s, game, *middle) == 1)
 
 
 def field_shot(f, out, name, preset, skin_folder=None):
-    _, columns, rows, mines = PRESETS[preset]
+    _, columns, rows, mines, wanted = PRESETS[preset]
     f.place = layout(f.skin, rows, columns, mines)
     game = Game(f.dist, skin_folder or f.skin_folder, settings=settings(preset))
     try:
-        open_field(f, game, rows, columns, rows * columns // 4)
+        open_field(f, game, rows, columns, wanted)
         # A clock that has started running.
         time.sleep(2.2)
         f.settle(game)
@@ -73,6 +80,7 @@ def field_shot(f, out, name, preset, skin_folder=None):
 
 def main():
     dist, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
     skins = os.path.join(dist, "skins")
     f = Fixture(dist, os.path.join(skins, "default"), os.path.join(out, ".."))
 
@@ -88,15 +96,29 @@ def main():
         wait_for(lambda: not window_box("Options"))
 
         game.key("F1")
-        # The best-time tables stand in the middle of the picture some 13 s
-        # in; the model turns once the text has gone, some 25 s in.
-        started = time.time()
-        scene = wait_for(lambda: window_probe(dist, "windows", "Credits").stdout.split(), timeout=15)
-        box = tuple(map(int, scene[1:5]))
+        scene = wait_for(lambda: scenes(f), timeout=15)[0]
         game.park_pointer()
-        for name, moment in (("credits.png", 13.5), ("credits-model.png", 32)):
-            time.sleep(max(0, started + moment - time.time()))
-            shoot(os.path.join(out, name), [game_box(game), box])
+        # The best-time tables follow the testers' names after a gap of some
+        # hundred rows: once the text's top has jumped down over that gap,
+        # wait for their heading to rise near the top of the picture.
+        tops = []
+
+        def tables_up():
+            tops.append(Picture(scene).text_top())
+            known = [t for t in tops if t is not None]
+            jumped = any(b - a > 60 for a, b in zip(known, known[1:]))
+            return jumped and known[-1] <= 25
+
+        wait_for(tables_up, timeout=90, step=0.05)
+        shoot(os.path.join(out, "credits.png"), [game_box(game), scene[:4]])
+
+        def model_turning():
+            picture = Picture(scene)
+            return POINT_GREY in {picture.rows[y][x] for x, y in picture.model_pixels()}
+
+        wait_for(model_turning, timeout=90, step=1.0)
+        time.sleep(4)
+        shoot(os.path.join(out, "credits-model.png"), [game_box(game), scene[:4]])
     finally:
         game.stop()
 
