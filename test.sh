@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Sets up this machine, builds all three builds and runs every test: the
-# native suites, the Windows suites under wine64, the inspection of the
-# 32-bit binaries, and a short run of each fuzz target (the clang fuzz
-# build). Exits non-zero if anything failed.
+# Sets up this machine, builds all three builds and the release archives
+# and runs every test: the native suites, the Windows suites under wine64,
+# the inspection of the 32-bit binaries and of both archives, and a short
+# run of each fuzz target (the clang fuzz build). Exits non-zero if
+# anything failed.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 scripts/setup.sh || exit 1
 scripts/build.sh native win64 win32 fuzz || exit 1
+# The release archives, built once: the win32 inspection and the win64
+# first-run test take them as they are.
+scripts/package.sh || exit 1
 
 status=0
 echo "== native tests"

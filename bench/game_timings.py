@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from gamelib import Game, Skin, reset_settings, run, wine_path  # noqa: E402
+from gamelib import TITLE, Game, Skin, reset_settings, run, wine_path  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DIST = os.path.join(ROOT, "dist", "win64")
@@ -33,7 +33,7 @@ def first_frame_seconds():
                                stderr=subprocess.DEVNULL)
     try:
         while True:
-            found = run("xdotool", "search", "--name", "^Quorbix 1.5.7$", check=False).stdout.split()
+            found = run("xdotool", "search", "--name", f"^{TITLE}$", check=False).stdout.split()
             if found:
                 values = dict(v.split("=") for v in run("xdotool", "getwindowgeometry", "--shell",
                                                         found[0]).stdout.split())

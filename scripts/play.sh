@@ -16,23 +16,20 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
 fi
 wine_prepare_prefix
 
-# As an installer would: point the game at the default skin the first time.
-key='HKCU\SOFTWARE\Dravonel\Quorbix'
-if ! wine reg query "$key" /v Skin >/dev/null 2>&1; then
-  wine reg add "$key" /v Skin /t REG_SZ /d "Z:${folder//\//\\}\\skins\\default" /f >/dev/null 2>&1
-fi
-
+# The first time, with no skin chosen yet, the game takes skins\default
+# beside itself.
 cd "$folder"
 if [ "$virtual" = 0 ]; then
   exec wine ./Quorbix.exe
 fi
 echo "No X display here: the game runs on the virtual display $DISPLAY."
 echo "A screenshot goes to $QUORBIX_ROOT/build/run-shot.png once the window is up; stop the game with Ctrl-C."
+title="Quorbix $("$QUORBIX_ROOT/scripts/version.sh")"
 wine ./Quorbix.exe &
 game=$!
 trap 'kill $game 2>/dev/null; wineserver -k >/dev/null 2>&1; xvfb_stop' EXIT INT TERM
 for _ in $(seq 1 120); do
-  xdotool search --name '^Quorbix 1.5.7$' >/dev/null 2>&1 && break
+  xdotool search --name "^$title\$" >/dev/null 2>&1 && break
   sleep 0.25
 done
 sleep 3

@@ -11,7 +11,7 @@ packages=(
   libasound2
   xvfb xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
-  file python3
+  file python3 zip unzip
   openmpt123 xmp
 )
 

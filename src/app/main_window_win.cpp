@@ -7,6 +7,7 @@
 
 #include "base/ids.h"
 #include "base/fatal_error.hpp"
+#include "base/version.h"
 #include "credits/credits_win.hpp"
 #include "game/cell_buttons_win.hpp"
 #include "game/game_platform_win.hpp"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr const char* MainWindowClass = "Quorbix";
-constexpr const char* MainWindowTitle = "Quorbix 1.5.7";
+constexpr const char* MainWindowTitle = "Quorbix " QUORBIX_VERSION;
 constexpr DWORD MainWindowStyle = 0x90080840;  // popup, visible, system menu and the low bits 0x840
 
 // How long start-up waits for its warm-up chooser to open.

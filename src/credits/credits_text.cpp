@@ -1,6 +1,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/version.h"
 #include "credits/credits_scene.hpp"
 
 const char NoticeLine[35] = "Made with care. Thanks for playing";
@@ -100,7 +101,7 @@ void RenderScroller(CreditsScene& scene) {
   int32_t line = 0;
   DrawString(scene, " Q u o r b i x ", 0, row, 0, AlignCentre, layer);
   row += 12;
-  DrawString(scene, " 1 5 7 ", 0, row, 0, AlignCentre, layer);
+  DrawString(scene, QUORBIX_VERSION_SPACED, 0, row, 0, AlignCentre, layer);
   row += 36;
   DrawString(scene, "Thx to beta-testers:", 0, row, 0, AlignRight, layer);
   row += 18;

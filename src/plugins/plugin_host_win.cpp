@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/ids.h"
+#include "base/program_folder_win.hpp"
 #include "plugins/plugin_match.hpp"
 
 PluginTable plugins{};
@@ -18,13 +19,9 @@ constexpr UINT StopItemId = CommandStop;
 // backslash. Never the current directory: that is wherever the game was
 // launched from, and a library dropped there would run inside the game.
 bool PluginFolder(char* folder) {
-  const DWORD length = GetModuleFileNameA(nullptr, folder, PathSize);
-  if (length == 0 || length >= PathSize) return false;
-  char* slash = std::strrchr(folder, '\\');
-  if (slash == nullptr) return false;
-  slash[1] = '\0';
-  if (std::strlen(folder) + std::strlen("Plugins\\pin_*.dll") >= PathSize) return false;
-  std::strcat(folder, "Plugins\\");
+  // Room for the search pattern too; then the folder alone.
+  if (!BesideProgram("Plugins\\pin_*.dll", folder, PathSize)) return false;
+  std::strrchr(folder, '\\')[1] = '\0';
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <commdlg.h>
 
 #include "base/fatal_error.hpp"
+#include "base/program_folder_win.hpp"
 #include "base/text.hpp"
 #include "game/cell_buttons_win.hpp"
 #include "game/game_state.hpp"
@@ -81,7 +82,15 @@ void LoadSettings() {
   LoadNumber(key, "Height", 9, game.state.rows);
   LoadNumber(key, "Mines", 10, game.state.mines);
   char folder[SkinFolderSize];
-  if (ReadText(key, "Skin", folder, sizeof folder)) std::memcpy(settings.SkinFolder, folder, sizeof folder);
+  if (ReadText(key, "Skin", folder, sizeof folder)) {
+    std::memcpy(settings.SkinFolder, folder, sizeof folder);
+  } else if (RegQueryValueExA(key, "Skin", nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND) {
+    // Never chosen: the skin shipped beside the game, kept as a pick from
+    // the chooser is (trailing backslash). Without one the chooser asks.
+    if (!BesideProgram("skins\\default\\", settings.SkinFolder, sizeof settings.SkinFolder)) {
+      settings.SkinFolder[0] = '\0';
+    }
+  }
   RegCloseKey(key);
 }
 

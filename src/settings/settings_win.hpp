@@ -6,7 +6,9 @@
 
 constexpr const char* SettingsKey = "SOFTWARE\\Dravonel\\Quorbix";
 
-// Reads the five settings; a missing value gets its default, written back.
+// Reads the five settings; a missing value gets its default, written back,
+// except "Skin": without it the game takes skins\default\ beside itself
+// and stores nothing.
 void LoadSettings();
 
 // The game window: owner of the name dialog, and the window whose field the

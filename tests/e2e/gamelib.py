@@ -9,7 +9,10 @@ import subprocess
 import time
 
 SETTINGS_KEY = r"HKCU\SOFTWARE\Dravonel\Quorbix"
-TITLE = "Quorbix 1.5.7"
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+VERSION = subprocess.run([os.path.join(ROOT, "scripts", "version.sh")], capture_output=True, text=True,
+                         check=True).stdout.strip()
+TITLE = "Quorbix " + VERSION
 
 
 def run(*args, check=True, capture=True, timeout=60):

@@ -2,10 +2,12 @@
 the skin chooser: python3 settings_e2e.py TEST DIST SKIN TMP"""
 
 import os
+import shutil
 import time
+import zipfile
 
 from game_e2e import BEGINNER, Fixture, broken_skin, check
-from gamelib import SETTINGS_KEY, run, run_named_test, wait_for, window_probe, wine_path
+from gamelib import SETTINGS_KEY, TITLE, VERSION, Game, run, run_named_test, wait_for, window_probe, wine_path
 
 
 def registry_values():
@@ -34,8 +36,13 @@ def wait_gone(game, name, timeout=15):
 
 def test_first_start(f):
     # An empty key: the settings get their defaults, written back at once,
-    # with the registry type 0; "Skin" stays unwritten.
-    game = f.start(settings={}, skin_folder=None, wait_window=False)
+    # with the registry type 0; "Skin" stays unwritten. With no skin.dat in
+    # skins\default beside the game, the chooser asks for a skin.
+    folder = os.path.join(f.tmp, "no-default-skin")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "skins", "default"))
+    shutil.copy(os.path.join(f.dist, "Quorbix.exe"), folder)
+    game = Game(folder, None, settings={}, wait_window=False)
     try:
         deadline = time.time() + 30
         while time.time() < deadline and not game.exists("Error"):
@@ -51,6 +58,34 @@ def test_first_start(f):
     check(values.get("Height") == ("REG_NONE", b"9\0"), f"Height: {values.get('Height')}")
     check(values.get("Mines") == ("REG_NONE", b"10\0"), f"Mines: {values.get('Mines')}")
     check("Skin" not in values, "Skin was written")
+
+
+def test_first_run(f):
+    # The release archive unpacked into a new folder, an empty registry, and
+    # the game started from elsewhere: it takes its own skins\default and
+    # asks nothing.
+    folder = os.path.join(f.tmp, "unpacked")
+    shutil.rmtree(folder, ignore_errors=True)
+    archive = os.path.join(f.dist, "..", f"Quorbix-{VERSION}-win64.zip")
+    check(os.path.isfile(archive), f"no archive {archive} (scripts/package.sh makes it)")
+    zipfile.ZipFile(archive).extractall(folder)
+    elsewhere = os.path.join(f.tmp, "elsewhere")
+    os.makedirs(elsewhere, exist_ok=True)
+    game = Game(folder, None, settings={}, cwd=elsewhere)
+    try:
+        check((game.w, game.h) == (f.place["width"], f.place["height"]),
+              f"the window is {game.w} x {game.h}, not laid out by the default skin")
+        # The warm-up chooser's X window may linger after it has closed: ask
+        # the game's side which dialogs are shown.
+        for _ in range(8):
+            shown = [d for d in probe(f, "windows", "#32770").stdout.splitlines() if d.startswith("1 ")]
+            check(not shown, f"dialogs shown: {shown}")
+            time.sleep(0.25)
+        game.key("alt+F4")
+        check(game.wait_exit() == 0, "exit code after close")
+    finally:
+        game.stop()
+    check("Skin" not in registry_values(), "Skin was written")
 
 
 def test_options(f):
@@ -141,7 +176,7 @@ def test_high_score(f):
 
 
 def choose_skin(f, game, folder):
-    probe(f, "command", "Quorbix 1.5.7", "10003")
+    probe(f, "command", TITLE, "10003")
     wait_window(game, "Select skin..")
     # The file name box of the open-file dialog, then its Open button.
     time.sleep(0.5)

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the release binaries of both Windows builds (optimised, no debug
+# data, stripped) and packs each, with every skin under assets/skins and
+# the players' README.txt, into dist/Quorbix-<version>-<build>.zip.
+# Run again, it rebuilds only what changed.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+scripts/setup.sh
+version=$(scripts/version.sh)
+# Every file gets the time of the last commit, so that the same sources
+# give the same archive.
+stamp=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+export TZ=UTC
+mkdir -p dist
+for build in win32 win64; do
+  preset=$build-release
+  echo "== package $build"
+  [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j 2
+  stage=build/package/$build
+  rm -rf "$stage"
+  cmake --install "build/$preset" --prefix "$stage" --strip >/dev/null
+  # Windows line ends: the file is read in Notepad.
+  sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/README.txt >"$stage/README.txt"
+  find "$stage" -exec touch -h -d "@$stamp" {} +
+  archive=$PWD/dist/Quorbix-$version-$build.zip
+  rm -f "$archive"
+  (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | zip -q -X -9 "$archive" -@)
+  echo "$archive: $(stat -c %s "$archive") bytes"
+done
