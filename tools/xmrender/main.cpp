@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "trackplay/file_callbacks.hpp"
 #include "trackplay/module.hpp"
 #include "trackplay/player.hpp"
