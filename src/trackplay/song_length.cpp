@@ -1,0 +1,100 @@
+#include "trackplay/song_length.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "trackplay/player.hpp"
+
+namespace {
+
+constexpr uint8_t PositionJumpEffect = 0x0B;
+constexpr uint8_t ExtendedEffect = 0x0E;
+constexpr uint8_t PatternLoopCommand = 0x6;
+
+// The cells of one row, or none when the order or row has no pattern there.
+const PatternCell* RowCells(const Module* module, int32_t order, int32_t row) {
+  if (order < 0 || order >= module->songLength || module->patterns == nullptr) return nullptr;
+  int32_t index = module->orderTable[order];
+  if (index >= module->patternSlots) return nullptr;
+  const Pattern& pattern = module->patterns[index];
+  if (pattern.cells == nullptr || row < 0 || row >= pattern.rows) return nullptr;
+  return pattern.cells + static_cast<int64_t>(row) * module->channelCount;
+}
+
+int32_t ChannelsOf(const Module* module) {
+  return module->channelCount < 0 ? 0 : module->channelCount > ChannelSlots ? ChannelSlots : module->channelCount;
+}
+
+bool HoldsPositionJump(const Module* module, const PatternCell* cells) {
+  if (cells == nullptr) return false;
+  for (int32_t c = 0; c < ChannelsOf(module); ++c) {
+    if (cells[c].effectType == PositionJumpEffect) return true;
+  }
+  return false;
+}
+
+// True when the row just played sent the song back by a pattern loop
+// that has passes left: the rows it repeats belong to the song.
+bool LoopsBack(const Player& player, const PatternCell* cells) {
+  if (cells == nullptr) return false;
+  for (int32_t c = 0; c < ChannelsOf(player.module); ++c) {
+    const PatternCell& cell = cells[c];
+    bool loopCommand = cell.effectType == ExtendedEffect && (cell.effectParameter >> 4) == PatternLoopCommand &&
+                       (cell.effectParameter & 15) != 0;
+    if (loopCommand && player.channels[c].loopCounter != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SongLength MeasureSong(Module* module, int32_t passes, uint64_t capFrames) {
+  SongLength length;
+  if (module == nullptr || passes < 1) return length;
+  // The sequencer keeps its position in the module; it goes back as it was.
+  const Module saved = *module;
+  PlayerPtr player = NewPlayer();
+  ResetPlayer(*player, module);
+
+  // One mark per row played in this play: 256 orders of at most 256 rows.
+  std::vector<uint8_t> played(256 * 256, 0);
+  auto mark = [&](int32_t order, int32_t row) -> uint8_t* {
+    if (order < 0 || order > 255 || row < 0 || row > 255) return nullptr;
+    return &played[static_cast<size_t>(order) * 256 + row];
+  };
+  int32_t lastOrder = -1;
+  int32_t lastRow = -1;
+  while (length.frames < capFrames) {
+    const bool rowStarts = module->tick == 0;
+    module->tickRoutine(*player);
+    if (rowStarts) {
+      const int32_t order = module->orderPosition;
+      const int32_t row = module->row;
+      if (lastOrder >= 0) {
+        const PatternCell* lastCells = RowCells(module, lastOrder, lastRow);
+        const bool loopPass = order == lastOrder && row <= lastRow && LoopsBack(*player, lastCells);
+        const bool wrapped = order < lastOrder && !HoldsPositionJump(module, lastCells);
+        uint8_t* here = mark(order, row);
+        if (loopPass) {
+          // The loop's rows play again as part of the song.
+          for (int32_t r = row; r <= lastRow; ++r) {
+            if (uint8_t* m = mark(order, r)) *m = 0;
+          }
+        } else if (wrapped || (here != nullptr && *here != 0)) {
+          if (--passes == 0) {
+            length.ended = true;
+            break;
+          }
+          std::fill(played.begin(), played.end(), 0);
+        }
+      }
+      if (uint8_t* here = mark(order, row)) *here = 1;
+      lastOrder = order;
+      lastRow = row;
+    }
+    length.frames += static_cast<uint64_t>(module->samplesPerTick);
+  }
+  if (length.frames > capFrames) length.frames = capFrames;
+  *module = saved;
+  return length;
+}

@@ -1,0 +1,20 @@
+// How long a song plays before it starts again, counted the way other
+// players count it, for tools that render a song "to its end".
+#pragma once
+
+#include <cstdint>
+
+#include "trackplay/module.hpp"
+
+struct SongLength {
+  uint64_t frames = 0;  // at OutputRate, up to the end or the cap
+  bool ended = false;   // false when the cap came first
+};
+
+// Runs the module's sequencer alone (no mixing) from its start and counts
+// the frames of `passes` plays of the song. One play ends where the order
+// list runs out and the song would start again, or where a jump returns to
+// a row already played in this play; a pattern loop's passes are part of
+// the song. Counting stops at `capFrames`. The module's playing position
+// is the same afterwards as before.
+SongLength MeasureSong(Module* module, int32_t passes, uint64_t capFrames);

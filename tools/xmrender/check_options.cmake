@@ -1,0 +1,86 @@
+# Runs XMRENDER's command line through its options on MODULE (a song that
+# starts again from its first order) in the empty folder WORK.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run expected_rc)
+  execute_process(COMMAND ${XMRENDER} ${ARGN} WORKING_DIRECTORY ${WORK}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL expected_rc)
+    message(FATAL_ERROR "xmrender ${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(frames_of file variable)
+  file(SIZE ${file} size)
+  math(EXPR frames "(${size} - 44) / 4")
+  set(${variable} ${frames} PARENT_SCOPE)
+endfunction()
+
+# Help names every option; the version is one line.
+run(0 --help)
+foreach(option "-o FILE" "--loops N" "-s SECONDS" "--null" "--info" "--quiet" "--help" "--version" "examples:")
+  string(FIND "${out}" "${option}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "--help does not mention ${option}")
+  endif()
+endforeach()
+run(0 --version)
+if(NOT out MATCHES "^xmrender [0-9]+\\.[0-9]+\\.[0-9]+\n$")
+  message(FATAL_ERROR "--version printed: ${out}")
+endif()
+
+# Bad usage leaves with 2 and a line saying what is wrong.
+foreach(bad "" "-s" "-s;abc" "-s;-1" "--loops;-1" "--loops;1.5" "--bogus" "a.xm;b.wav;c.wav"
+            "--null;${MODULE};out.wav" "-o;x.wav;${MODULE};y.wav" "--info")
+  run(2 ${bad})
+  if(NOT err MATCHES "^xmrender: ")
+    message(FATAL_ERROR "xmrender ${bad}: no reason given: ${err}")
+  endif()
+endforeach()
+
+# Without a name for the output, the module's name with .wav, here; the
+# song plays once to its end, --loops adds whole plays, -s caps.
+run(0 ${MODULE})
+get_filename_component(stem ${MODULE} NAME_WE)
+frames_of(${WORK}/${stem}.wav once)
+run(0 --loops 2 ${MODULE} thrice.wav)
+frames_of(${WORK}/thrice.wav thrice)
+math(EXPR expected "3 * ${once}")
+if(NOT once GREATER 44100 OR NOT thrice EQUAL expected)
+  message(FATAL_ERROR "one play ${once} frames, three plays ${thrice}")
+endif()
+run(0 --loops 2 -s 1.5 -o capped.wav ${MODULE})
+frames_of(${WORK}/capped.wav capped)
+if(NOT capped EQUAL 66150)
+  message(FATAL_ERROR "-s 1.5 gave ${capped} frames")
+endif()
+
+# Standard output through a pipe gets the same bytes, sizes included.
+execute_process(COMMAND ${XMRENDER} --quiet ${MODULE} - COMMAND cat OUTPUT_FILE ${WORK}/piped.wav
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc)
+file(SHA256 ${WORK}/${stem}.wav named)
+file(SHA256 ${WORK}/piped.wav piped)
+if(NOT rc EQUAL 0 OR NOT named STREQUAL piped)
+  message(FATAL_ERROR "the piped WAV differs from the written one (exit ${rc})")
+endif()
+
+# Info renders nothing and agrees with the render's length.
+run(0 --info ${MODULE})
+math(EXPR tenths "(${once} * 10 + 22050) / 44100")
+math(EXPR whole "${tenths} / 10")
+math(EXPR tenth "${tenths} % 10")
+foreach(line "title:" "channels:" "patterns:" "instruments:" "samples:" "orders:" "(${whole}.${tenth} s)")
+  string(FIND "${out}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "--info lacks ${line}: ${out}")
+  endif()
+endforeach()
+
+# An output that cannot be written is named, with exit 1.
+run(1 ${MODULE} -o ${WORK}/no/such/folder/x.wav)
+if(NOT err MATCHES "^xmrender: cannot write [^\n]*x.wav: [^\n]*\n$")
+  message(FATAL_ERROR "unexpected message: ${err}")
+endif()
