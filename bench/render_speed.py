@@ -4,19 +4,22 @@ Builds xmrender and mixer_bench without sanitizers (build/bench), then
 renders each module of ../shared/fixtures/xm/songs/ and the default skin's
 music.xm to a WAV file with xmrender and with Debian's openmpt123 (linear
 interpolation: filter 2) and xmp (linear interpolation), all at 44100 Hz
-16-bit stereo, and prints each one's speed (seconds of sound per second of
-run, best of N runs) and our ratio to each. Then the mixer's ns per
-voice-frame.
+16-bit stereo. Each renderer's speed is seconds of sound per CPU second of
+its whole process (user and system time: start-up, loading, mixing,
+writing), the least CPU of N rounds that take the three in turn, so a
+machine busy with other work hurts none of them more than the others.
+Prints our ratio to each peer and the geometric means, then the mixer's ns
+per voice-frame.
 
-Usage: python3 bench/render_speed.py [runs]"""
+Usage: python3 bench/render_speed.py [rounds] [folder of other .xm songs...]"""
 
 import glob
 import os
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 from bench_build import BUILD, ROOT, build_release
 BYTES_PER_SECOND = 44100 * 4
@@ -26,20 +29,20 @@ def build():
     build_release("xmrender", "mixer_bench")
 
 
-def timed(command, wav, runs):
-    """Best wall time of the command and the seconds of sound it wrote."""
-    best = None
-    for _ in range(runs):
-        if os.path.exists(wav):
-            os.remove(wav)
-        start = time.perf_counter()
-        done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        took = time.perf_counter() - start
-        if done.returncode != 0 or not os.path.exists(wav):
-            return None, None
-        best = took if best is None else min(best, took)
-    seconds = (os.path.getsize(wav) - 44) / BYTES_PER_SECOND
-    return best, seconds
+def cpu_seconds(command, wav):
+    """CPU seconds of the whole command, or None when it wrote no WAV."""
+    if os.path.exists(wav):
+        os.remove(wav)
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if done.returncode != 0 or not os.path.exists(wav):
+        return None
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def sound_seconds(wav):
+    return (os.path.getsize(wav) - 44) / BYTES_PER_SECOND
 
 
 def main():
@@ -48,35 +51,45 @@ def main():
     xmrender = os.path.join(BUILD, "tools", "xmrender", "xmrender")
     modules = sorted(glob.glob(os.path.join(ROOT, "..", "shared", "fixtures", "xm", "songs", "*.xm")))
     modules.append(os.path.join(ROOT, "assets", "skins", "default", "music.xm"))
+    for folder in sys.argv[2:]:
+        modules += sorted(glob.glob(os.path.join(folder, "*.xm")))
     peers = [p for p in ("openmpt123", "xmp") if shutil.which(p)]
     scratch = tempfile.mkdtemp(prefix="quorbix-bench-")
     print(f"{'module':28} {'length s':>8} {'xmrender x':>11}" + "".join(f" {p + ' x':>13} {'ratio':>6}" for p in peers))
     ratios = {p: [] for p in peers}
     for module in modules:
         name = os.path.basename(module)
-        peer_results = {}
-        wav = os.path.join(scratch, "peer.wav")
-        if "openmpt123" in peers:
-            peer_results["openmpt123"] = timed(["openmpt123", "--batch", "--quiet", "--filter", "2", "--samplerate",
-                                                "44100", "--channels", "2", "--no-float", "--force", "-o", wav,
-                                                module], wav, runs)
-        if "xmp" in peers:
-            peer_results["xmp"] = timed(["xmp", "--quiet", "-i", "linear", "-f", "44100", "-o", wav, module], wav, runs)
+        wavs = {p: os.path.join(scratch, p + ".wav") for p in peers + ["xmrender"]}
+        commands = {
+            "openmpt123": ["openmpt123", "--batch", "--quiet", "--filter", "2", "--samplerate", "44100",
+                           "--channels", "2", "--no-float", "--force", "-o", wavs["openmpt123"], module],
+            "xmp": ["xmp", "--quiet", "-i", "linear", "-f", "44100", "-o", wavs["xmp"], module],
+        }
         # The song's own length, as the first peer found it (60 s without peers).
-        length = next((s for t, s in peer_results.values() if s), 60.0)
-        ours = os.path.join(scratch, "ours.wav")
-        took, seconds = timed([xmrender, "-s", f"{length:.3f}", module, ours], ours, runs)
-        speed = seconds / took
-        line = f"{name:28} {length:8.1f} {speed:11.1f}"
+        length = 60.0
         for peer in peers:
-            t, s = peer_results[peer]
-            if t:
-                peer_speed = s / t
-                ratios[peer].append(speed / peer_speed)
-                line += f" {peer_speed:13.1f} {speed / peer_speed:6.2f}"
+            if cpu_seconds(commands[peer], wavs[peer]) is not None:
+                length = sound_seconds(wavs[peer])
+                break
+        commands["xmrender"] = [xmrender, "-q", "-s", f"{length:.3f}", module, wavs["xmrender"]]
+        best = {}
+        for _ in range(runs):
+            for who in ["xmrender"] + peers:
+                took = cpu_seconds(commands[who], wavs[who])
+                if took is not None and os.path.exists(wavs[who]):
+                    best[who] = min(best.get(who, took), took)
+        speed = {who: sound_seconds(wavs[who]) / max(took, 1e-6) for who, took in best.items()}
+        if "xmrender" not in speed:
+            print(f"{name:28} xmrender failed")
+            continue
+        line = f"{name:28} {length:8.1f} {speed['xmrender']:11.0f}"
+        for peer in peers:
+            if peer in speed:
+                ratios[peer].append(speed["xmrender"] / speed[peer])
+                line += f" {speed[peer]:13.0f} {speed['xmrender'] / speed[peer]:6.2f}"
             else:
                 line += f" {'failed':>13} {'':>6}"
-        print(line)
+        print(line, flush=True)
     for peer, values in ratios.items():
         if values:
             product = 1.0

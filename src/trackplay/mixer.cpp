@@ -1,7 +1,10 @@
 #include "trackplay/mixer.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "trackplay/player.hpp"
 
@@ -25,24 +28,95 @@ inline float ValueAt(const int16_t* data, uint64_t position) {
   return s0 + t * (s1 - s0);
 }
 
-// Fixed gains, two frames at a time; the pass never crosses a boundary.
+// The SSE2 mixer works four frames at a time with the very operations of
+// ValueAt and of the frame-by-frame sums, in the same order, so its floats
+// are those of one frame at a time to the last bit.
+
+// The two neighbours at a 32.32 position as one 32-bit word, the first in
+// the low half (x86 is little-endian).
+inline int32_t PairAt(const int16_t* data, uint64_t position) {
+  int32_t pair;
+  std::memcpy(&pair, data + static_cast<uint32_t>(position >> 32), sizeof pair);
+  return pair;
+}
+
+// ValueAt for four frames: the pairs of neighbours at their positions and
+// the low words (fractions) of those positions.
+// The difference s1 - s0 is taken in integers: it fits a float exactly, as
+// both values do, so it is the float difference ValueAt takes.
+inline __m128 Interpolate(__m128i pairs, __m128i fractions) {
+  const __m128 s0 = _mm_cvtepi32_ps(_mm_madd_epi16(pairs, _mm_set1_epi32(1)));
+  const __m128 rise = _mm_cvtepi32_ps(_mm_madd_epi16(pairs, _mm_set1_epi32(0x0001FFFF)));
+  const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 1)), _mm_set1_ps(FractionScale));
+  return _mm_add_ps(s0, _mm_mul_ps(t, rise));
+}
+
+inline __m128i PairsAt(const int16_t* data, uint64_t p0, uint64_t p1, uint64_t p2, uint64_t p3) {
+  auto load = [data](uint64_t p) { return _mm_cvtsi32_si128(PairAt(data, p)); };
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(load(p0), load(p1)), _mm_unpacklo_epi32(load(p2), load(p3)));
+}
+
+// ValueAt for four positions.
+inline __m128 ValuesAt(const int16_t* data, uint64_t p0, uint64_t p1, uint64_t p2, uint64_t p3) {
+  return Interpolate(PairsAt(data, p0, p1, p2, p3),
+                     _mm_setr_epi32(static_cast<int32_t>(p0), static_cast<int32_t>(p1), static_cast<int32_t>(p2),
+                                    static_cast<int32_t>(p3)));
+}
+
+// Positions of four frames in a row and their fractions, moved on four
+// frames at a time. The low words of the sums are the sums of the low words
+// (mod 2^32), so the fractions run on in 32-bit lanes of their own.
+template <bool forward>
+struct FourFrames {
+  uint64_t position;
+  uint64_t step;
+  uint64_t step2;
+  uint64_t step3;
+  uint64_t step4;
+  __m128i fractions;
+  __m128i fractionStep;
+
+  FourFrames(uint64_t start, uint64_t frameStep)
+      : position(start), step(frameStep), step2(2 * frameStep), step3(3 * frameStep), step4(4 * frameStep) {
+    auto word = [](uint64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); };
+    const __m128i offsets = _mm_setr_epi32(0, word(step), word(step2), word(step3));
+    fractions = forward ? _mm_add_epi32(_mm_set1_epi32(word(start)), offsets)
+                        : _mm_sub_epi32(_mm_set1_epi32(word(start)), offsets);
+    fractionStep = _mm_set1_epi32(word(step4));
+  }
+  uint64_t At(uint64_t distance) const { return forward ? position + distance : position - distance; }
+  __m128 Values(const int16_t* data) const {
+    return Interpolate(PairsAt(data, position, At(step), At(step2), At(step3)), fractions);
+  }
+  void Next() {
+    position = At(step4);
+    fractions = forward ? _mm_add_epi32(fractions, fractionStep) : _mm_sub_epi32(fractions, fractionStep);
+  }
+};
+
+// Adds four values, each times its frame's left and right gains (g01 for
+// the first two frames, g23 for the others, left first), into four frames.
+inline void AddFrames(float* out, __m128 values, __m128 g01, __m128 g23) {
+  _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(_mm_unpacklo_ps(values, values), g01)));
+  _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_mul_ps(_mm_unpackhi_ps(values, values), g23)));
+}
+
+// Fixed gains; the pass never crosses a boundary.
 template <bool forward>
 uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t position, uint64_t step,
                    float gainLeft, float gainRight) {
+  const __m128 gains = _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight);
+  auto next = [step](uint64_t p) { return forward ? p + step : p - step; };
+  FourFrames<forward> four(position, step);
   int32_t i = 0;
-  for (; i + 1 < count; i += 2) {
-    float a = ValueAt(data, position);
-    position = forward ? position + step : position - step;
-    float b = ValueAt(data, position);
-    position = forward ? position + step : position - step;
-    out[2 * i] += a * gainLeft;
-    out[2 * i + 1] += a * gainRight;
-    out[2 * i + 2] += b * gainLeft;
-    out[2 * i + 3] += b * gainRight;
+  for (; i + 4 <= count; i += 4) {
+    AddFrames(out + 2 * i, four.Values(data), gains, gains);
+    four.Next();
   }
-  if (i < count) {
+  position = four.position;
+  for (; i < count; ++i) {
     float a = ValueAt(data, position);
-    position = forward ? position + step : position - step;
+    position = next(position);
     out[2 * i] += a * gainLeft;
     out[2 * i + 1] += a * gainRight;
   }
@@ -50,14 +124,30 @@ uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t posi
 }
 
 // Gains moving by a fixed step each frame; they are handed back at the end.
+// Each frame's gains are the running sum, one step after another, as the
+// ramp has always made them.
 template <bool forward>
 uint64_t MixRamp(float* out, int32_t count, const int16_t* data, uint64_t position, uint64_t step,
                  float* gainLeft, float* gainRight, float stepLeft, float stepRight) {
-  float left = *gainLeft;
-  float right = *gainRight;
-  for (int32_t i = 0; i < count; ++i) {
+  __m128 gain = _mm_setr_ps(*gainLeft, *gainRight, 0.0f, 0.0f);
+  const __m128 gainStep = _mm_setr_ps(stepLeft, stepRight, 0.0f, 0.0f);
+  auto next = [step](uint64_t p) { return forward ? p + step : p - step; };
+  FourFrames<forward> four(position, step);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128 g1 = _mm_add_ps(gain, gainStep);
+    const __m128 g2 = _mm_add_ps(g1, gainStep);
+    const __m128 g3 = _mm_add_ps(g2, gainStep);
+    AddFrames(out + 2 * i, four.Values(data), _mm_movelh_ps(gain, g1), _mm_movelh_ps(g2, g3));
+    gain = _mm_add_ps(g3, gainStep);
+    four.Next();
+  }
+  position = four.position;
+  float left = _mm_cvtss_f32(gain);
+  float right = _mm_cvtss_f32(_mm_shuffle_ps(gain, gain, _MM_SHUFFLE(1, 1, 1, 1)));
+  for (; i < count; ++i) {
     float a = ValueAt(data, position);
-    position = forward ? position + step : position - step;
+    position = next(position);
     out[2 * i] += a * left;
     out[2 * i + 1] += a * right;
     left += stepLeft;
@@ -184,6 +274,15 @@ int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, 
   } else {
     const float gainLeft = voice->targetLeft / 256.0f / 255.0f;
     const float gainRight = voice->targetRight / 256.0f / 255.0f;
+    const __m128 gains = _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight);
+    for (; i + 4 <= frames; i += 4) {
+      uint64_t p[4];
+      for (uint64_t& each : p) {
+        each = at(phase);
+        move();
+      }
+      AddFrames(out + 2 * i, ValuesAt(data, p[0], p[1], p[2], p[3]), gains, gains);
+    }
     for (; i < frames; ++i) {
       float a = ValueAt(data, at(phase));
       out[2 * i] += a * gainLeft;
@@ -302,7 +401,17 @@ void MixVoices(Player& player, float* out, int32_t frames) {
 }
 
 void ConvertBlock(int16_t* destination, const float* source, int32_t frames) {
-  for (int32_t i = 0; i < frames * OutputChannels; ++i) {
+  // Clamped first, then rounded in the default mode (to nearest, ties to
+  // even) as lrint rounds, and packed; the packing's saturation never acts.
+  const __m128 low = _mm_set1_ps(-32768.0f);
+  const __m128 high = _mm_set1_ps(32767.0f);
+  int32_t i = 0;
+  for (; i + 8 <= frames * OutputChannels; i += 8) {
+    __m128i a = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(source + i), low), high));
+    __m128i b = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(source + i + 4), low), high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_packs_epi32(a, b));
+  }
+  for (; i < frames * OutputChannels; ++i) {
     float value = std::clamp(source[i], -32768.0f, 32767.0f);
     destination[i] = static_cast<int16_t>(std::lrint(value));
   }

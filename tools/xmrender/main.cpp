@@ -283,6 +283,9 @@ int Render(const Options& options) {
     return ExitRefused;
   }
 
+  // Large writes: a block at a time through the default buffer costs more
+  // in calls to the system than the mixing does.
+  if (out != nullptr) std::setvbuf(out, nullptr, _IOFBF, size_t{1} << 20);
   bool written = out == nullptr || WriteWavHeader(out, frames);
   const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
   auto started = std::chrono::steady_clock::now();

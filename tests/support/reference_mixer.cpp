@@ -1,0 +1,327 @@
+#include "support/reference_mixer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The ceiling step in 32.32. Positions are 32.32 in 64 signed bits, and a
+// pass may end up to one step past its boundary (or below 0 going back);
+// samples up to this length keep every such position in range. Longer ones
+// (over 4 GB of data) are not played.
+constexpr uint64_t MaxStep = uint64_t{MaxStepValues} << 32;
+constexpr uint32_t LongestSample = (uint32_t{1} << 31) - MaxStepValues - 1;
+constexpr float FractionScale = 1.0f / 2147483648.0f;
+
+// The interpolated value at a 32.32 position. The sample keeps spare values
+// after its data, so the neighbour may always be read.
+inline float ValueAt(const int16_t* data, uint64_t position) {
+  uint32_t index = static_cast<uint32_t>(position >> 32);
+  float s0 = data[index];
+  float s1 = data[index + 1];
+  float t = static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(position) >> 1)) * FractionScale;
+  return s0 + t * (s1 - s0);
+}
+
+// Fixed gains, two frames at a time; the pass never crosses a boundary.
+template <bool forward>
+uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t position, uint64_t step,
+                   float gainLeft, float gainRight) {
+  int32_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    float a = ValueAt(data, position);
+    position = forward ? position + step : position - step;
+    float b = ValueAt(data, position);
+    position = forward ? position + step : position - step;
+    out[2 * i] += a * gainLeft;
+    out[2 * i + 1] += a * gainRight;
+    out[2 * i + 2] += b * gainLeft;
+    out[2 * i + 3] += b * gainRight;
+  }
+  if (i < count) {
+    float a = ValueAt(data, position);
+    position = forward ? position + step : position - step;
+    out[2 * i] += a * gainLeft;
+    out[2 * i + 1] += a * gainRight;
+  }
+  return position;
+}
+
+// Gains moving by a fixed step each frame; they are handed back at the end.
+template <bool forward>
+uint64_t MixRamp(float* out, int32_t count, const int16_t* data, uint64_t position, uint64_t step,
+                 float* gainLeft, float* gainRight, float stepLeft, float stepRight) {
+  float left = *gainLeft;
+  float right = *gainRight;
+  for (int32_t i = 0; i < count; ++i) {
+    float a = ValueAt(data, position);
+    position = forward ? position + step : position - step;
+    out[2 * i] += a * left;
+    out[2 * i + 1] += a * right;
+    left += stepLeft;
+    right += stepRight;
+  }
+  *gainLeft = left;
+  *gainRight = right;
+  return position;
+}
+
+// std::lround for the gains' range (well inside 2^23, where the part after
+// the point is exact), without the library call: a walk through a short
+// loop rounds at every turn.
+inline int32_t RoundGain(float gain) {
+  int32_t whole = static_cast<int32_t>(gain);
+  float rest = gain - static_cast<float>(whole);
+  return rest >= 0.5f ? whole + 1 : rest <= -0.5f ? whole - 1 : whole;
+}
+
+// Starts a ramp toward the voice's targets unless the running one already
+// heads there. False when the gains are where they should be.
+bool PrepareRamp(Voice* voice) {
+  if (voice->rampFrames != 0 && voice->targetLeft == voice->rampTargetLeft &&
+      voice->targetRight == voice->rampTargetRight) {
+    return true;
+  }
+  voice->rampTargetLeft = voice->targetLeft;
+  voice->rampTargetRight = voice->targetRight;
+  int32_t left = voice->targetLeft - voice->currentLeft;
+  int32_t right = voice->targetRight - voice->currentRight;
+  voice->rampStepLeft = static_cast<float>(left) / 256.0f / 255.0f / RampLength;
+  voice->rampStepRight = static_cast<float>(right) / 256.0f / 255.0f / RampLength;
+  voice->rampFrames = left != 0 || right != 0 ? RampLength : 0;
+  return voice->rampFrames != 0;
+}
+
+// Frames until a voice `distance` from its boundary reaches or passes it:
+// as many as the pass may run, reading only on its own side. A voice
+// standing still never gets there, unless it is there already.
+uint64_t FramesToBoundary(uint64_t distance, uint64_t step) {
+  if (step == 0) return distance == 0 ? 0 : UINT64_MAX;
+  if (distance <= step) return distance == 0 ? 0 : 1;
+  return distance / step + (distance % step != 0 ? 1 : 0);
+}
+
+// A ping-pong voice past a loop end, turned back inside. One way there and
+// back is a round of 2 x length - 1 (32.32): turning at the end lands just
+// below it, at the start on itself. The phase along that round is the
+// position from the start going forward and the way back after that, so a
+// voice any number of rounds past is where the remainder puts it, whatever
+// its step.
+void TurnPingPong(Voice* voice, int64_t* position, int64_t loopStart, int64_t loopEnd) {
+  const uint64_t length = static_cast<uint64_t>(loopEnd - loopStart);
+  const uint64_t round = 2 * length - 1;
+  uint64_t phase = voice->direction == Backward ? length + static_cast<uint64_t>(loopEnd - 1 - *position)
+                                                 : static_cast<uint64_t>(*position - loopStart);
+  if (phase >= round) phase %= round;
+  if (phase < length) {
+    *position = loopStart + static_cast<int64_t>(phase);
+    voice->direction = Forward;
+  } else {
+    *position = loopStart + static_cast<int64_t>(round - phase);
+    voice->direction = Backward;
+  }
+}
+
+// A loop shorter than this many steps would end a pass every few frames;
+// inside it the voice is walked by its phase instead.
+constexpr uint64_t ShortLoopSteps = 16;
+
+// A voice inside a short loop, mixed frame by frame by its phase along the
+// loop (forward loops) or the round of a ping-pong loop, as TurnPingPong
+// reckons it: no boundary to look for and O(1) a frame whatever the step.
+// Positions, values and sums are those of passes from turn to turn, and a
+// running ramp's gains are rounded where such a pass would end.
+template <bool pingPong>
+int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, int64_t position, uint64_t step,
+                 int64_t loopStart, int64_t loopEnd) {
+  const uint64_t length = static_cast<uint64_t>(loopEnd - loopStart);
+  const uint64_t round = pingPong ? 2 * length - 1 : length;
+  const uint64_t advance = step % round;
+  uint64_t phase = voice->direction == Backward ? length + static_cast<uint64_t>(loopEnd - 1 - position)
+                                                 : static_cast<uint64_t>(position - loopStart);
+  auto at = [&](uint64_t p) {
+    if constexpr (pingPong) p = p < length ? p : round - p;
+    return static_cast<uint64_t>(loopStart) + p;
+  };
+  auto move = [&] {
+    phase += advance;
+    phase = phase >= round ? phase - round : phase;
+  };
+
+  int32_t i = 0;
+  if (voice->rampFrames > 0) {
+    const int32_t rampEnd = std::min(frames, voice->rampFrames);
+    float left = voice->currentLeft / 256.0f / 255.0f;
+    float right = voice->currentRight / 256.0f / 255.0f;
+    int32_t passStart = 0;
+    for (; i < rampEnd; ++i) {
+      float a = ValueAt(data, at(phase));
+      out[2 * i] += a * left;
+      out[2 * i + 1] += a * right;
+      left += voice->rampStepLeft;
+      right += voice->rampStepRight;
+      bool turns = step >= (phase < length ? length : round) - phase;
+      move();
+      if (!turns && i + 1 < rampEnd) continue;
+      voice->currentLeft = RoundGain(left * 255.0f * 256.0f);
+      voice->currentRight = RoundGain(right * 255.0f * 256.0f);
+      voice->rampFrames -= i + 1 - passStart;
+      passStart = i + 1;
+      left = voice->currentLeft / 256.0f / 255.0f;
+      right = voice->currentRight / 256.0f / 255.0f;
+    }
+    if (voice->rampFrames == 0) {
+      voice->rampStepLeft = 0.0f;
+      voice->rampStepRight = 0.0f;
+      voice->currentLeft = voice->targetLeft;
+      voice->currentRight = voice->targetRight;
+    }
+  }
+  if (voice->targetLeft == 0 && voice->targetRight == 0) {
+    for (; i < frames; ++i) move();
+  } else {
+    const float gainLeft = voice->targetLeft / 256.0f / 255.0f;
+    const float gainRight = voice->targetRight / 256.0f / 255.0f;
+    for (; i < frames; ++i) {
+      float a = ValueAt(data, at(phase));
+      out[2 * i] += a * gainLeft;
+      out[2 * i + 1] += a * gainRight;
+      move();
+    }
+  }
+  voice->direction = phase < length ? Forward : Backward;
+  return static_cast<int64_t>(at(phase));
+}
+
+void MixVoice(Voice* voice, float* out, int32_t frames) {
+  const Sample* sample = voice->sample;
+  if (sample->length > LongestSample) {
+    voice->sample = nullptr;
+    return;
+  }
+  const int16_t* data = sample->data;
+  const int64_t loopStart = static_cast<int64_t>(sample->loopStart) << 32;
+  const int64_t loopEnd = static_cast<int64_t>(sample->loopStart + sample->loopLength) << 32;
+  const int64_t length = static_cast<int64_t>(sample->length) << 32;
+  const uint64_t step =
+      std::min((static_cast<uint64_t>(static_cast<uint32_t>(voice->step)) << 32) | voice->stepFraction, MaxStep);
+  int64_t position = static_cast<int64_t>((static_cast<uint64_t>(voice->position) << 32) | voice->positionFraction);
+  const bool looped = sample->loopType == ForwardLoop || sample->loopType == PingPongLoop;
+  const bool shortLoop =
+      looped && data != nullptr && step != 0 && static_cast<uint64_t>(loopEnd - loopStart) < ShortLoopSteps * step;
+
+  while (frames > 0) {
+    bool forward = voice->direction != Backward;
+    bool ramp = PrepareRamp(voice);
+    // Gains change only between calls: a voice inside a short loop is
+    // walked to the end of the call.
+    if (shortLoop && (forward ? position >= loopStart : position > loopStart) && position < loopEnd) {
+      position = sample->loopType == PingPongLoop
+                     ? WalkLoop<true>(voice, out, frames, data, position, step, loopStart, loopEnd)
+                     : WalkLoop<false>(voice, out, frames, data, position, step, loopStart, loopEnd);
+      break;
+    }
+    int64_t distance = forward ? (position > loopEnd ? length : loopEnd) - position : position - loopStart;
+    if (distance < 0) distance = 0;
+    // Every pass stops at its boundary, however far: it never reads past it.
+    int32_t count = frames;
+    bool atBoundary = false;
+    uint64_t toBoundary = FramesToBoundary(static_cast<uint64_t>(distance), step);
+    if (toBoundary <= static_cast<uint64_t>(count)) {
+      count = static_cast<int32_t>(toBoundary);
+      atBoundary = true;
+    }
+    if (ramp && voice->rampFrames < count) {
+      count = voice->rampFrames;
+      atBoundary = false;
+    }
+
+    if (count > 0 && data != nullptr) {
+      uint64_t from = static_cast<uint64_t>(position);
+      uint64_t to;
+      if (ramp) {
+        float left = voice->currentLeft / 256.0f / 255.0f;
+        float right = voice->currentRight / 256.0f / 255.0f;
+        to = forward ? MixRamp<true>(out, count, data, from, step, &left, &right, voice->rampStepLeft,
+                                     voice->rampStepRight)
+                     : MixRamp<false>(out, count, data, from, step, &left, &right, voice->rampStepLeft,
+                                      voice->rampStepRight);
+        voice->currentLeft = RoundGain(left * 255.0f * 256.0f);
+        voice->currentRight = RoundGain(right * 255.0f * 256.0f);
+        voice->rampFrames -= count;
+        if (voice->rampFrames == 0) {
+          voice->rampStepLeft = 0.0f;
+          voice->rampStepRight = 0.0f;
+          voice->currentLeft = voice->targetLeft;
+          voice->currentRight = voice->targetRight;
+        }
+      } else if (voice->targetLeft == 0 && voice->targetRight == 0) {
+        // Faded out but still running until its sample ends or its partner
+        // is reused: it adds nothing, so only its position moves on, by the
+        // same 32.32 sums the mixing loop would make. The pass ends within
+        // a step past its boundary, so the product stays in range.
+        uint64_t distance = static_cast<uint64_t>(count) * step;
+        to = forward ? from + distance : from - distance;
+      } else {
+        float left = voice->targetLeft / 256.0f / 255.0f;
+        float right = voice->targetRight / 256.0f / 255.0f;
+        to = forward ? MixSteady<true>(out, count, data, from, step, left, right)
+                     : MixSteady<false>(out, count, data, from, step, left, right);
+      }
+      position = static_cast<int64_t>(to);
+    }
+    out += 2 * count;
+    frames -= count;
+
+    if (!atBoundary) continue;
+    if (sample->loopType == ForwardLoop) {
+      if (position >= loopEnd) {
+        int64_t loopLength = loopEnd - loopStart;
+        position -= ((position - loopEnd) / loopLength + 1) * loopLength;
+      }
+    } else if (sample->loopType == PingPongLoop) {
+      if (forward ? position >= loopEnd : position <= loopStart) TurnPingPong(voice, &position, loopStart, loopEnd);
+    } else {
+      position = 0;
+      voice->sample = nullptr;
+      break;
+    }
+  }
+  voice->position = static_cast<uint32_t>(static_cast<uint64_t>(position) >> 32);
+  voice->positionFraction = static_cast<uint32_t>(position);
+}
+
+void ReferenceMixVoices(Player& player, float* out, int32_t frames) {
+  for (Voice& voice : player.voices) {
+    if (voice.sample != nullptr) MixVoice(&voice, out, frames);
+  }
+}
+
+void ReferenceConvertBlock(int16_t* destination, const float* source, int32_t frames) {
+  for (int32_t i = 0; i < frames * OutputChannels; ++i) {
+    float value = std::clamp(source[i], -32768.0f, 32767.0f);
+    destination[i] = static_cast<int16_t>(std::lrint(value));
+  }
+}
+
+}  // namespace
+
+void ReferenceFillBlock(Player& player) {
+  Module* module = player.module;
+  float* block = player.mixBuffer + static_cast<size_t>(player.writeBlock) * BlockFrames * OutputChannels;
+  std::fill(block, block + BlockFrames * OutputChannels, 0.0f);
+  int32_t done = 0;
+  while (done < BlockFrames) {
+    if (module->samplesLeftInTick == 0) {
+      module->tickRoutine(player);
+      module->samplesLeftInTick = module->samplesPerTick;
+    }
+    int32_t n = std::min(module->samplesLeftInTick, BlockFrames - done);
+    ReferenceMixVoices(player, block + done * OutputChannels, n);
+    done += n;
+    module->samplesLeftInTick -= n;
+  }
+  ReferenceConvertBlock(player.waveRing + static_cast<size_t>(player.writeBlock) * BlockFrames * OutputChannels, block,
+               BlockFrames);
+  player.writeBlock = (player.writeBlock + 1) % RingBlocks;
+}

@@ -1,0 +1,9 @@
+// The mixer as it was before it was vectorised, one frame at a time: the
+// yardstick the fast one must match to the last bit.
+#pragma once
+
+#include "trackplay/player.hpp"
+
+// FillBlock with the frame-by-frame mixer and conversion; the same ticks,
+// the same ring.
+void ReferenceFillBlock(Player& player);
