@@ -396,22 +396,13 @@ void MultiRetrigTick(CellContext& c) {
 
 void TremorTick(CellContext& c) { StepTremor(c.channel); }
 
-// A delayed key-off: without a volume envelope it cuts the note; with one
-// it starts the envelopes again and leaves the key held.
-void DelayedKeyOff(CellContext& c) {
-  Channel* channel = c.channel;
-  ReleaseKey(channel, c.instrument);
-  if (c.instrument->volumeType & EnvelopeOn) RestartEnvelopes(channel);
-}
-
 void NoteDelayTick(CellContext& c) {
   Channel* channel = c.channel;
+  // A delayed key-off is the sequencer's, on its tick; the note it ends
+  // plays on meanwhile.
+  if (c.cell->note == KeyOffNote) return;
   if (c.module->tick != Low(c)) {
     channel->updates &= static_cast<uint8_t>(~NoteBits);
-    return;
-  }
-  if (c.cell->note == KeyOffNote) {
-    DelayedKeyOff(c);
     return;
   }
   ResetChannelFromSample(channel, c.sample);
@@ -439,11 +430,6 @@ void ExtendedTick(CellContext& c) {
       break;
     default: break;
   }
-}
-
-// Kxx with xx above 0 keys off on tick xx; K00 is the row's own.
-void KeyOffTick(CellContext& c) {
-  if (c.module->tick == Parameter(c)) ReleaseKey(c.channel, c.instrument);
 }
 
 }  // namespace
@@ -508,7 +494,6 @@ void FollowingTickEffect(CellContext& context) {
     case PanningSlide: PanningSlideTick(context); break;
     case MultiRetrig: MultiRetrigTick(context); break;
     case Tremor: TremorTick(context); break;
-    case KeyOff: KeyOffTick(context); break;
     default: break;
   }
 }

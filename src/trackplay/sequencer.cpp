@@ -103,6 +103,18 @@ bool SlidesToNote(const PatternCell& cell) {
          (cell.volume >> 4) == 0xF;
 }
 
+// Kxx (xx above 0) and a key-off delayed by EDy act on their tick ahead of
+// the envelopes, which answer on that same tick, as they do for a key-off
+// on the row's first tick. The delayed one cuts a note without a volume
+// envelope; with one, it starts the envelopes again and the key stays held.
+void KeyOffOnTick(Channel* channel, const PatternCell& cell, const Instrument* instrument, int32_t tick) {
+  if (cell.effectType == KeyOffEffect && cell.effectParameter == tick) ReleaseKey(channel, instrument);
+  if (CellNote(cell) == KeyOffNote && DelaysNote(cell) && (cell.effectParameter & 15) == tick) {
+    ReleaseKey(channel, instrument);
+    if (instrument->volumeType & EnvelopeOn) RestartEnvelopes(channel);
+  }
+}
+
 // Plays the row's cell up to the voice update, which ProcessRow does for
 // every channel afterwards; gives the sample the channel plays.
 Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
@@ -113,13 +125,13 @@ Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, b
   bool porta = SlidesToNote(cell);
 
   // An instrument number without a note leaves the playing sample and its
-  // instrument alone; the next note takes the new instrument up.
+  // instrument alone; the next note takes another instrument up, with its
+  // envelopes from their start but the volume and panning it has.
+  bool takesPending = IsNote(n) && !porta && i == 0 && channel->pendingInstrument != 0 &&
+                      channel->pendingInstrument - 1 != channel->instrument;
   if (IsNote(n) && !porta) {
-    if (i != 0) {
-      channel->instrument = static_cast<uint8_t>(i - 1);
-    } else if (channel->pendingInstrument != 0) {
-      channel->instrument = static_cast<uint8_t>(channel->pendingInstrument - 1);
-    }
+    if (i != 0) channel->instrument = static_cast<uint8_t>(i - 1);
+    if (takesPending) channel->instrument = static_cast<uint8_t>(channel->pendingInstrument - 1);
     channel->pendingInstrument = 0;
     channel->note = static_cast<uint8_t>(n - 1);
   } else if (i != 0 && !porta) {
@@ -145,6 +157,7 @@ Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, b
   channel->periodDelta = 0;
   channel->updates |= UpdateFrequency | UpdateVolume;
   if (i != 0) ResetChannelFromSample(channel, resolved.sample);
+  if (takesPending) RestartEnvelopes(channel);
   // A volume in the key-off's own cell is heard after it.
   if (n == KeyOffNote && !DelaysNote(cell)) ReleaseKey(channel, resolved.instrument);
   if (cell.volume != 0) ApplyVolumeColumn(channel, cell.volume);
@@ -172,6 +185,7 @@ Sample* PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) 
   channel->volumeDelta = 0;
   channel->periodDelta = 0;
   channel->updates = 0;
+  KeyOffOnTick(channel, cell, resolved.instrument, module->tick);
   StepEnvelopes(channel, resolved.instrument);
   FadeOut(channel, resolved.instrument);
   FollowingTickVolumeColumn(channel, cell.volume);

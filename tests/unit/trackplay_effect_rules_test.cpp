@@ -26,6 +26,7 @@ int32_t Heard(const Player& p) {
   return voice->sample != nullptr && voice->volume > 0 ? 1 : 0;
 }
 int32_t Released(const Player& p) { return p.channels[0].keyReleased; }
+int32_t Envelope(const Player& p) { return p.channels[0].volEnvValue; }
 
 class EffectRulesTest : public PlaybackTest {
  protected:
@@ -211,6 +212,8 @@ TEST_F(TraceTest, KeyOffFamily) {
           {"=== ED3 starts the envelope again, key held", {note, delayedOff}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Released, true},
           {"K03 keys off at tick 3", {note, {.effectType = 20, .effectParameter = 3}}, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
           {"K03 releases at tick 3", {note, {.effectType = 20, .effectParameter = 3}}, {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}, Released, true},
+          {"and the envelope answers on that tick", {note, {.effectType = 20, .effectParameter = 3}},
+           {64, 64, 64, 64, 56, 48, 40, 32, 24, 16, 16, 16}, Envelope, true},
           {"K08 never comes at speed 6", {note, {.effectType = 20, .effectParameter = 8}}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Released, true},
           {"K00 at once", {note, {.effectType = 20}}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
           {"a volume after === is heard", {note, {.note = KeyOff}, {.volume = 0x50}}, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}},
@@ -328,15 +331,23 @@ TEST_F(EffectRulesTest, InstrumentNumberWithoutANoteKeepsThePlayingInstrument) {
     EXPECT_EQ(channel.panEnvValue, 32) << c.name << ": the second instrument's panning envelope stays out";
     EXPECT_EQ(channel.voice->sample, module->instruments[0].samples[0]) << c.name;
   }
-  // The next note takes the number up and keeps the volume it had.
-  XmModule song = Song({{.note = C4, .instrument = 1, .volume = 0x20}, {.instrument = 2, .volume = 0x30}, {.note = C4}});
+  // The next note takes the number up, keeps the volume it had and starts
+  // the new instrument's envelopes, here after a key-off of the first.
+  XmModule song = Song({{.note = C4, .instrument = 1}, {.note = KeyOff, .instrument = 2, .volume = 0x30}, {}, {.note = C4}});
   song.instruments = {first, second};
   Start(song);
-  Tick(13);
-  EXPECT_EQ(player->channels[0].instrument, 1);
-  EXPECT_EQ(player->channels[0].pendingInstrument, 0);
-  EXPECT_EQ(player->channels[0].volume, 32);
-  EXPECT_EQ(player->channels[0].voice->sample, module->instruments[1].samples[0]);
+  Tick(18);
+  ASSERT_LT(player->channels[0].volEnvValue, 64);
+  ASSERT_LT(player->channels[0].fadeoutVolume, 65536);
+  Tick();
+  const Channel& channel = player->channels[0];
+  EXPECT_EQ(channel.instrument, 1);
+  EXPECT_EQ(channel.pendingInstrument, 0);
+  EXPECT_EQ(channel.volume, 32);
+  EXPECT_EQ(channel.voice->sample, module->instruments[1].samples[0]);
+  EXPECT_EQ(channel.volEnvValue, 64) << "the second instrument has no volume envelope";
+  EXPECT_EQ(channel.keyReleased, 0);
+  EXPECT_EQ(channel.fadeoutVolume, 65536);
 }
 
 }  // namespace
