@@ -68,7 +68,13 @@ void PortamentoUpRow(CellContext& c) { Remember(&c.channel->portaUpMemory, Param
 void PortamentoDownRow(CellContext& c) { Remember(&c.channel->portaDownMemory, Parameter(c)); }
 
 void TonePortamentoRow(CellContext& c) {
-  Remember(&c.channel->portaSpeed, Parameter(c));
+  // A column Fy beside the effect sets the shared speed after it.
+  uint8_t column = c.cell->volume;
+  if ((column >> 4) == 0xF && (column & 15) != 0) {
+    c.channel->portaSpeed = static_cast<uint8_t>(16 * (column & 15));
+  } else {
+    Remember(&c.channel->portaSpeed, Parameter(c));
+  }
   c.channel->portaTarget = c.channel->notePeriod;
   c.channel->updates &= static_cast<uint8_t>(~(StartNote | UpdateFrequency));
 }
@@ -100,13 +106,16 @@ void SetPanningRow(CellContext& c) {
   c.channel->updates |= UpdatePanning;
 }
 
+// The offset belongs to the note this row starts, so it never waits on the
+// voice for a later one; past the sample's end (the loop end for a looped
+// sample) the note is silent.
 void SampleOffsetRow(CellContext& c) {
   if (Parameter(c) != 0) c.channel->offsetMemory = Parameter(c);
+  if (!(c.channel->updates & StartNote)) return;
   int32_t offset = 256 * c.channel->offsetMemory;
   uint32_t loopEnd = c.sample->loopStart + c.sample->loopLength;
   if (static_cast<uint32_t>(offset) >= loopEnd) {
-    c.channel->updates &= static_cast<uint8_t>(~StartNote);
-    c.channel->updates |= RestartVoice;
+    c.channel->updates |= SilenceNote;
   } else if (c.channel->voice != nullptr) {
     c.channel->voice->startOffset = offset;
   }
@@ -148,8 +157,6 @@ void SetGlobalVolumeRow(CellContext& c) {
 }
 
 void GlobalVolumeSlideRow(CellContext& c) { Remember(&c.module->globalSlideMemory, Parameter(c)); }
-
-void KeyOffRow(CellContext& c) { c.channel->keyReleased = 1; }
 
 void SetEnvelopePositionRow(CellContext& c) {
   const Instrument* instrument = c.instrument;
@@ -255,7 +262,14 @@ void ExtendedRow(CellContext& c) {
       channel->volume = std::max(channel->volume - channel->fineVolumeMemory, 0);
       channel->updates |= UpdateVolume;
       break;
+    case NoteCut:
+      if (y == 0) {  // EC0 cuts on this tick
+        channel->volume = 0;
+        channel->updates |= UpdateVolume;
+      }
+      break;
     case NoteDelay:
+      if (y == 0) break;  // ED0 plays its note at once
       channel->updates &= static_cast<uint8_t>(~NoteBits);
       channel->volume = c.rememberedVolume;
       channel->period = c.rememberedPeriod;
@@ -268,10 +282,23 @@ void ExtendedRow(CellContext& c) {
 
 // --- following ticks --------------------------------------------------------
 
+// The offset follows the ticks left in the row: at speed 6 the ticks 0..5
+// play base, +y, +x, base, +y, +x. With 16 ticks left the base plays, and
+// with more than 16 left +y, as the songs written for that order expect.
+int32_t ArpeggioSemitones(const CellContext& c) {
+  int32_t speed = std::max<int32_t>(c.module->speed, 1);
+  int32_t left = speed - c.module->tick % speed;
+  if (left > 16) return Low(c);
+  switch (left == 16 ? 0 : left % 3) {
+    case 1: return High(c);
+    case 2: return Low(c);
+    default: return 0;
+  }
+}
+
 void ArpeggioTick(CellContext& c) {
   if (Parameter(c) == 0) return;
-  int32_t phase = c.module->tick % 3;
-  int32_t semitones = phase == 1 ? High(c) : phase == 2 ? Low(c) : 0;
+  int32_t semitones = ArpeggioSemitones(c);
   Channel* channel = c.channel;
   if (c.module->flags & LinearFrequencies) {
     channel->periodDelta = 64 * semitones;
@@ -371,6 +398,9 @@ void TremorTick(CellContext& c) { StepTremor(c.channel); }
 
 void NoteDelayTick(CellContext& c) {
   Channel* channel = c.channel;
+  // A delayed key-off is the sequencer's, on its tick; the note it ends
+  // plays on meanwhile.
+  if (c.cell->note == KeyOffNote) return;
   if (c.module->tick != Low(c)) {
     channel->updates &= static_cast<uint8_t>(~NoteBits);
     return;
@@ -395,7 +425,9 @@ void ExtendedTick(CellContext& c) {
         channel->updates |= UpdateVolume;
       }
       break;
-    case NoteDelay: NoteDelayTick(c); break;
+    case NoteDelay:
+      if (y != 0) NoteDelayTick(c);
+      break;
     default: break;
   }
 }
@@ -437,7 +469,6 @@ void FirstTickEffect(CellContext& context) {
     case SetSpeed: SetSpeedRow(context); break;
     case SetGlobalVolume: SetGlobalVolumeRow(context); break;
     case GlobalVolumeSlide: GlobalVolumeSlideRow(context); break;
-    case KeyOff: KeyOffRow(context); break;
     case SetEnvelopePosition: SetEnvelopePositionRow(context); break;
     case PanningSlide: PanningSlideRow(context); break;
     case MultiRetrig: MultiRetrigRow(context); break;

@@ -88,15 +88,55 @@ void FadeOut(Channel* channel, const Instrument* instrument) {
   channel->updates |= UpdateVolume;
 }
 
-void PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
+constexpr uint8_t ExtendedEffect = 14;
+constexpr uint8_t NoteDelayCommand = 0xD;
+
+// A note delay EDy with y above 0: the cell's note (or key-off) waits for tick y.
+bool DelaysNote(const PatternCell& cell) {
+  return cell.effectType == ExtendedEffect && (cell.effectParameter >> 4) == NoteDelayCommand &&
+         (cell.effectParameter & 15) != 0;
+}
+
+// Tone portamento by the effect or by the volume column's Fy.
+bool SlidesToNote(const PatternCell& cell) {
+  return cell.effectType == TonePortamentoEffect || cell.effectType == TonePortamentoVolumeSlideEffect ||
+         (cell.volume >> 4) == 0xF;
+}
+
+// Kxx (xx above 0) and a key-off delayed by EDy act on their tick ahead of
+// the envelopes, which answer on that same tick, as they do for a key-off
+// on the row's first tick. The delayed one cuts a note without a volume
+// envelope; with one, it starts the envelopes again and the key stays held.
+void KeyOffOnTick(Channel* channel, const PatternCell& cell, const Instrument* instrument, int32_t tick) {
+  if (cell.effectType == KeyOffEffect && cell.effectParameter == tick) ReleaseKey(channel, instrument);
+  if (CellNote(cell) == KeyOffNote && DelaysNote(cell) && (cell.effectParameter & 15) == tick) {
+    ReleaseKey(channel, instrument);
+    if (instrument->volumeType & EnvelopeOn) RestartEnvelopes(channel);
+  }
+}
+
+// Plays the row's cell up to the voice update, which ProcessRow does for
+// every channel afterwards; gives the sample the channel plays.
+Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
   Module* module = player.module;
   uint8_t n = CellNote(cell);
   uint8_t i = cell.instrument;
   uint8_t e = cell.effectType;
-  bool porta = e == TonePortamentoEffect || e == TonePortamentoVolumeSlideEffect;
+  bool porta = SlidesToNote(cell);
 
-  if (i != 0 && !porta) channel->instrument = static_cast<uint8_t>(i - 1);
-  if (IsNote(n) && !porta) channel->note = static_cast<uint8_t>(n - 1);
+  // An instrument number without a note leaves the playing sample and its
+  // instrument alone; the next note takes another instrument up, with its
+  // envelopes from their start but the volume and panning it has.
+  bool takesPending = IsNote(n) && !porta && i == 0 && channel->pendingInstrument != 0 &&
+                      channel->pendingInstrument - 1 != channel->instrument;
+  if (IsNote(n) && !porta) {
+    if (i != 0) channel->instrument = static_cast<uint8_t>(i - 1);
+    if (takesPending) channel->instrument = static_cast<uint8_t>(channel->pendingInstrument - 1);
+    channel->pendingInstrument = 0;
+    channel->note = static_cast<uint8_t>(n - 1);
+  } else if (i != 0 && !porta) {
+    channel->pendingInstrument = i;
+  }
   Resolved resolved = Resolve(module, channel);
 
   CellContext context{module, channel, &cell, resolved.instrument, resolved.sample, jumpSeen,
@@ -117,15 +157,15 @@ void PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool
   channel->periodDelta = 0;
   channel->updates |= UpdateFrequency | UpdateVolume;
   if (i != 0) ResetChannelFromSample(channel, resolved.sample);
+  if (takesPending) RestartEnvelopes(channel);
+  // A volume in the key-off's own cell is heard after it.
+  if (n == KeyOffNote && !DelaysNote(cell)) ReleaseKey(channel, resolved.instrument);
   if (cell.volume != 0) ApplyVolumeColumn(channel, cell.volume);
-  if (n == KeyOffNote || e == KeyOffEffect) channel->keyReleased = 1;
+  // Kxx keys off on tick xx; K00 at once, after the cell's volume.
+  if (e == KeyOffEffect && cell.effectParameter == 0) ReleaseKey(channel, resolved.instrument);
 
-  if (resolved.instrument->volumeType & EnvelopeOn) {
-    if (!channel->volEnvDone) {
-      StepEnvelope(channel, VolumeEnvelope(resolved.instrument), VolumeEnvelopeState(channel), UpdateVolume);
-    }
-  } else if (channel->keyReleased) {
-    channel->volEnvValue = 0;  // without an envelope, key-off cuts the note
+  if ((resolved.instrument->volumeType & EnvelopeOn) && !channel->volEnvDone) {
+    StepEnvelope(channel, VolumeEnvelope(resolved.instrument), VolumeEnvelopeState(channel), UpdateVolume);
   }
   if ((resolved.instrument->panningType & EnvelopeOn) && !channel->panEnvDone) {
     StepEnvelope(channel, PanningEnvelope(resolved.instrument), PanningEnvelopeState(channel), UpdatePanning);
@@ -134,10 +174,10 @@ void PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool
 
   FirstTickEffect(context);
   ApplyAutoVibrato(channel, resolved.instrument);
-  UpdateVoice(player, channel, resolved.sample);
+  return resolved.sample;
 }
 
-void PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) {
+Sample* PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) {
   Module* module = player.module;
   Resolved resolved = Resolve(module, channel);
   CellContext context{module, channel, &cell, resolved.instrument, resolved.sample, nullptr,
@@ -145,12 +185,29 @@ void PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) {
   channel->volumeDelta = 0;
   channel->periodDelta = 0;
   channel->updates = 0;
+  KeyOffOnTick(channel, cell, resolved.instrument, module->tick);
   StepEnvelopes(channel, resolved.instrument);
   FadeOut(channel, resolved.instrument);
   FollowingTickVolumeColumn(channel, cell.volume);
   FollowingTickEffect(context);
   ApplyAutoVibrato(channel, resolved.instrument);
-  UpdateVoice(player, channel, resolved.sample);
+  return resolved.sample;
+}
+
+// Pushes every channel into its voice once all cells of the tick are
+// played: a global volume change is heard from its own tick in every
+// channel, left or right of the one that made it.
+void UpdateVoices(Player& player, Sample* const* samples, int32_t globalVolumeBefore) {
+  bool globalChanged = player.module->globalVolume != globalVolumeBefore;
+  for (int32_t c = 0; c < ActiveChannels(player.module); ++c) {
+    Channel* channel = &player.channels[c];
+    if (globalChanged) channel->updates |= UpdateVolume;
+    bool silent = (channel->updates & (StartNote | SilenceNote)) == (StartNote | SilenceNote);
+    UpdateVoice(player, channel, samples[c]);
+    // The note started on a fresh voice that fades in from nothing, so
+    // taking its sample away is silent at once.
+    if (silent && channel->voice != nullptr) channel->voice->sample = nullptr;
+  }
 }
 
 }  // namespace
@@ -215,14 +272,22 @@ void ProcessRow(Player& player) {
   bool jumpSeen = false;
   const PatternCell* row = CurrentRow(module);
   if (row == nullptr) return;
-  for (int32_t c = 0; c < ActiveChannels(module); ++c) PlayRowCell(player, &player.channels[c], row[c], &jumpSeen);
+  int32_t globalVolume = module->globalVolume;
+  Sample* samples[ChannelSlots];
+  for (int32_t c = 0; c < ActiveChannels(module); ++c) {
+    samples[c] = PlayRowCell(player, &player.channels[c], row[c], &jumpSeen);
+  }
+  UpdateVoices(player, samples, globalVolume);
 }
 
 void ProcessTick(Player& player) {
   const Module* module = player.module;
   const PatternCell* row = CurrentRow(module);
   if (row == nullptr) return;
-  for (int32_t c = 0; c < ActiveChannels(module); ++c) PlayTickCell(player, &player.channels[c], row[c]);
+  int32_t globalVolume = module->globalVolume;
+  Sample* samples[ChannelSlots];
+  for (int32_t c = 0; c < ActiveChannels(module); ++c) samples[c] = PlayTickCell(player, &player.channels[c], row[c]);
+  UpdateVoices(player, samples, globalVolume);
 }
 
 void ApplyVolumeColumn(Channel* channel, uint8_t v) {
@@ -232,10 +297,10 @@ void ApplyVolumeColumn(Channel* channel, uint8_t v) {
     channel->updates |= UpdateVolume;
     return;
   }
+  // The column's volume and panning slides (6y, 7y, Dy, Ey) act on the
+  // following ticks only; its fine slides (8y, 9y) on this one only.
   switch (v >> 4) {
-    case 0x6:
     case 0x8: SlideColumnVolume(channel, -y); break;
-    case 0x7:
     case 0x9: SlideColumnVolume(channel, y); break;
     case 0xA: channel->vibratoSpeed = y; break;
     case 0xB: channel->vibratoDepth = y; break;
@@ -243,21 +308,16 @@ void ApplyVolumeColumn(Channel* channel, uint8_t v) {
       channel->panning = 16 * y;
       channel->updates |= UpdatePanning;
       break;
-    case 0xD: SlideColumnPanning(channel, -y); break;
-    case 0xE: SlideColumnPanning(channel, y); break;
     case 0xF:
       if (y != 0) channel->portaSpeed = static_cast<uint8_t>(16 * y);
       channel->updates &= static_cast<uint8_t>(~StartNote);
       channel->portaTarget = channel->notePeriod;
       break;
-    default: break;  // 0x01-0x0F and 0x51-0x5F mean nothing
+    default: break;  // 0x01-0x0F and 0x51-0x5F mean nothing; 6y, 7y, Dy, Ey wait
   }
 }
 
-void ResetChannelFromSample(Channel* channel, const Sample* sample) {
-  // Files may hold sample volumes above 64; the volume never goes beyond.
-  channel->volume = std::min<int32_t>(sample->volume, 64);
-  channel->panning = static_cast<int32_t>(std::min<uint32_t>(sample->panning, 255));
+void RestartEnvelopes(Channel* channel) {
   channel->volEnvValue = 64;
   channel->volEnvPoint = 0;
   channel->volEnvTick = 0;
@@ -270,6 +330,22 @@ void ResetChannelFromSample(Channel* channel, const Sample* sample) {
   channel->panEnvDone = 0;
   channel->keyReleased = 0;
   channel->fadeoutVolume = 65536;
+  channel->updates |= UpdateVolume | UpdatePanning;
+}
+
+void ReleaseKey(Channel* channel, const Instrument* instrument) {
+  channel->keyReleased = 1;
+  if (!(instrument->volumeType & EnvelopeOn)) {
+    channel->volume = 0;
+    channel->updates |= UpdateVolume;
+  }
+}
+
+void ResetChannelFromSample(Channel* channel, const Sample* sample) {
+  // Files may hold sample volumes above 64; the volume never goes beyond.
+  channel->volume = std::min<int32_t>(sample->volume, 64);
+  channel->panning = static_cast<int32_t>(std::min<uint32_t>(sample->panning, 255));
+  RestartEnvelopes(channel);
   channel->autoVibratoPosition = 0;
   channel->autoVibratoSweep = 0;
   if ((channel->waveforms & 0x0F) < 4) channel->vibratoPosition = 0;

@@ -15,6 +15,7 @@ constexpr uint8_t UpdateFrequency = 1;
 constexpr uint8_t UpdateVolume = 2;
 constexpr uint8_t UpdatePanning = 4;
 constexpr uint8_t StartNote = 8;      // start the note on a voice
+constexpr uint8_t SilenceNote = 16;   // the started note begins past its sample's end: its voice stays silent
 constexpr uint8_t RestartVoice = 32;  // the playing voice goes back to position 0
 
 // A field named ...Memory keeps the last non-zero parameter of its effect.
@@ -73,6 +74,7 @@ struct Channel {
   uint8_t fineVolumeMemory;  // EAx and EBx
   uint8_t finePortaUpMemory;
   uint8_t finePortaDownMemory;
+  uint8_t pendingInstrument;  // 1-based number given without a note, taken up by the next note; 0 none
 };
 
 // Frames per second of the output.
@@ -89,4 +91,9 @@ void TickModule(Player& player);
 void ProcessRow(Player& player);
 void ProcessTick(Player& player);
 void ApplyVolumeColumn(Channel* channel, uint8_t v);
+// Key-off: the key is released; an instrument without a volume envelope is
+// cut by its volume, so a later volume brings it back.
+void ReleaseKey(Channel* channel, const Instrument* instrument);
 void ResetChannelFromSample(Channel* channel, const Sample* sample);
+// Both envelopes from their start, the key held and the fadeout full.
+void RestartEnvelopes(Channel* channel);

@@ -14,6 +14,11 @@
 
 namespace playback {
 
+// Cell notes as the file holds them.
+constexpr uint8_t C4 = 49;  // linear period 4608
+constexpr uint8_t C5 = 61;  // linear period 3840
+constexpr uint8_t KeyOff = 97;
+
 struct ModuleRelease {
   void operator()(Module* module) const { FreeModule(module); }
 };

@@ -6,18 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "trackplay/effects.hpp"
 #include "trackplay/file_callbacks.hpp"
 #include "trackplay/modulators.hpp"
 #include "trackplay_playback.hpp"
 
 namespace {
 
+using playback::C4;
+using playback::C5;
+using playback::KeyOff;
 using playback::PlaybackTest;
 using playback::Song;
-
-constexpr uint8_t C4 = 49;  // linear period 4608
-constexpr uint8_t C5 = 61;  // linear period 3840
-constexpr uint8_t KeyOff = 97;
 
 using Position = std::pair<int32_t, int32_t>;  // order, row
 
@@ -171,9 +171,9 @@ TEST(VolumeColumnTest, FirstTick) {
     Read field;
     int32_t expected;
   } cases[] = {
-      {0x10, volume, 0},   {0x30, volume, 32},  {0x50, volume, 64},  {0x65, volume, 27},
-      {0x75, volume, 37},  {0x8F, volume, 17},  {0x9F, volume, 47},  {0x05, volume, 32},
-      {0x55, volume, 32},  {0xC4, panning, 64}, {0xDF, panning, 113}, {0xEF, panning, 143},
+      {0x10, volume, 0},   {0x30, volume, 32},  {0x50, volume, 64},  {0x65, volume, 32},
+      {0x75, volume, 32},  {0x8F, volume, 17},  {0x9F, volume, 47},  {0x05, volume, 32},
+      {0x55, volume, 32},  {0xC4, panning, 64}, {0xDF, panning, 128}, {0xEF, panning, 128},
       {0xA5, [](const Channel& c) { return c.vibratoSpeed; }, 5},
       {0xB7, [](const Channel& c) { return c.vibratoDepth; }, 7},
       {0xF2, [](const Channel& c) { return c.portaSpeed; }, 32},
@@ -193,7 +193,7 @@ TEST(VolumeColumnTest, FirstTick) {
   loud.volume = 60;
   ApplyVolumeColumn(&loud, 0x9F);
   EXPECT_EQ(loud.volume, 64);
-  ApplyVolumeColumn(&loud, 0xDF);
+  FollowingTickVolumeColumn(&loud, 0xDF);
   EXPECT_EQ(loud.panning, -15) << "the column's panning slides do not clamp";
 }
 
@@ -212,9 +212,9 @@ TEST_F(PlaybackTest, ArpeggioCyclesAcrossTheTicks) {
       deltas.push_back(player->channels[0].periodDelta);
       steps.push_back(player->voices[0].step * 100000 + static_cast<int32_t>(player->voices[0].stepFraction >> 16));
     }
-    EXPECT_EQ(deltas, (std::vector<int32_t>{0, up3, up7, 0, up3, up7})) << flags;
-    EXPECT_LT(steps[0], steps[1]) << "both tables raise the pitch";
-    EXPECT_LT(steps[1], steps[2]);
+    EXPECT_EQ(deltas, (std::vector<int32_t>{0, up7, up3, 0, up7, up3})) << flags;
+    EXPECT_LT(steps[0], steps[2]) << "both tables raise the pitch";
+    EXPECT_LT(steps[2], steps[1]);
     EXPECT_EQ(steps[0], steps[3]);
   }
 }
@@ -276,7 +276,7 @@ TEST_F(PlaybackTest, VolumeEffects) {
       {"C20", {.effectType = 0xC, .effectParameter = 0x20}, 1, 32},
       {"A20 slides up on 5 ticks", {.volume = 0x30, .effectType = 0xA, .effectParameter = 0x20}, 6, 42},
       {"A0F slides down, not below 0", {.volume = 0x30, .effectType = 0xA, .effectParameter = 0x0F}, 6, 0},
-      {"column 6y slides on each following tick", {.volume = 0x62}, 6, 64 - 12},
+      {"column 6y slides on each following tick", {.volume = 0x62}, 6, 64 - 10},
       {"EA4", {.volume = 0x30, .effectType = 0xE, .effectParameter = 0xA4}, 6, 36},
       {"EB4", {.volume = 0x30, .effectType = 0xE, .effectParameter = 0xB4}, 6, 28},
       {"EC2 cuts at tick 2", {.effectType = 0xE, .effectParameter = 0xC2}, 3, 0},
@@ -307,8 +307,8 @@ TEST_F(PlaybackTest, PanningAndPitchOverTheRow) {
       {"E8x", {.effectType = 0xE, .effectParameter = 0x83}, 1, panning, {0x30}},
       {"P slides right on following ticks", {.effectType = 25, .effectParameter = 0x20}, 6, panning, {138}},
       {"P slides left", {.effectType = 25, .effectParameter = 0x04}, 6, panning, {108}},
-      {"column Ey slides every tick", {.volume = 0xE2}, 6, panning, {140}},
-      {"column Dy slides every tick", {.volume = 0xD2}, 6, panning, {116}},
+      {"column Ey slides on each following tick", {.volume = 0xE2}, 6, panning, {138}},
+      {"column Dy slides on each following tick", {.volume = 0xD2}, 6, panning, {118}},
       {"vibrato at tick 2", {.effectType = 4, .effectParameter = 0x8F}, 3, vibrato, {-84, 16}},
       {"vibrato at tick 3", {.effectType = 4, .effectParameter = 0x8F}, 4, vibrato, {-116, 24}},
       {"vibrato wraps its position", {.effectType = 4, .effectParameter = 0x8F}, 5, vibrato, {-84, -32}},
@@ -322,19 +322,6 @@ TEST_F(PlaybackTest, PanningAndPitchOverTheRow) {
     Tick(c.ticks);
     EXPECT_EQ(c.field(player->channels[0]), c.expected) << c.name;
   }
-}
-
-// A column Fy without the tone-portamento effect takes the new pitch at once
-// and only keeps the sample from starting again.
-TEST_F(PlaybackTest, ColumnTonePortamentoWithoutTheEffect) {
-  XmModule song = Song({{.note = C4, .instrument = 1}, {.note = C5, .volume = 0xF4}});
-  song.speed = 1;
-  Start(song);
-  Tick(2);
-  EXPECT_EQ(player->channels[0].period, 3840);
-  EXPECT_EQ(player->channels[0].voice, &player->voices[0]);
-  EXPECT_EQ(player->voices[32].sample, nullptr);
-  EXPECT_EQ(player->channels[0].portaSpeed, 64);
 }
 
 TEST_F(PlaybackTest, TremoloVolumeIsKeptWhenItEnds) {
@@ -394,7 +381,6 @@ TEST_F(PlaybackTest, SampleOffset) {
     uint32_t position;
   } cases[] = {
       {0x02, &player->voices[32], 512},  // a new note from the offset, on the partner voice
-      {0x03, &player->voices[0], 0},     // past the loop end: the playing note goes back to its start
   };
   for (const Case& c : cases) {
     XmModule song = Song({{.note = C4, .instrument = 1}, {.note = C4, .effectType = 9, .effectParameter = c.parameter}});
