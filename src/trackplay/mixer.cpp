@@ -405,13 +405,14 @@ void ConvertBlock(int16_t* destination, const float* source, int32_t frames) {
   // even) as lrint rounds, and packed; the packing's saturation never acts.
   const __m128 low = _mm_set1_ps(-32768.0f);
   const __m128 high = _mm_set1_ps(32767.0f);
-  int32_t i = 0;
-  for (; i + 8 <= frames * OutputChannels; i += 8) {
+  const size_t values = frames > 0 ? static_cast<size_t>(frames) * OutputChannels : 0;
+  const size_t whole = values - values % 8;
+  for (size_t i = 0; i < whole; i += 8) {
     __m128i a = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(source + i), low), high));
     __m128i b = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(source + i + 4), low), high));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_packs_epi32(a, b));
   }
-  for (; i < frames * OutputChannels; ++i) {
+  for (size_t i = whole; i < values; ++i) {
     float value = std::clamp(source[i], -32768.0f, 32767.0f);
     destination[i] = static_cast<int16_t>(std::lrint(value));
   }
