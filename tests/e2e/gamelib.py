@@ -159,7 +159,14 @@ def probe_program(dist):
 
 
 def window_probe(dist, *args):
-    return run("wine", probe_program(dist), *args, check=False)
+    # Now and then wine does not get a new process going while another
+    # program starts beside it; a probe stuck that way is started again.
+    for attempt in range(3):
+        try:
+            return run("wine", probe_program(dist), *args, check=False, timeout=20)
+        except subprocess.TimeoutExpired:
+            if attempt == 2:
+                raise
 
 
 def write_bitmap(path, rows):
