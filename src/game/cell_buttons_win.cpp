@@ -15,16 +15,6 @@ namespace {
 TRACKMOUSEEVENT TrackRequest;
 WNDPROC buttonClassProc;
 
-// Field cells with a redraw already queued. A cell meets many messages while
-// a click passes through it (focus, capture, state); one queued redraw
-// serves them all, and a flood over a large field stays fast.
-std::vector<uint8_t> redrawQueued;
-
-uint8_t* RedrawQueuedFlag(const Cell* cell) {
-  const size_t slot = static_cast<size_t>(cell->id - FirstCellId);
-  return slot < redrawQueued.size() ? &redrawQueued[slot] : nullptr;
-}
-
 void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, HDC target = nullptr) {
   DrawSprite(static_cast<HWND>(cell->window), sheet, 0, 0, cell->width, cell->height, column, row, target, nullptr,
              0, 0);
@@ -48,7 +38,6 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
       break;
     }
     case WM_MOUSELEAVE: {
-      if (uint8_t* queued = RedrawQueuedFlag(cell)) *queued = 0;
       cell->pressed = 0;
       const int32_t look = cell->uncovered ? cell->spriteColumn : cell->flagged ? FlagLook : CoveredLook;
       DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1);
@@ -90,10 +79,32 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
   }
 }
 
-// The row each control button (by its sheet column) shows now. Its poll
-// asks a hundred times a second; a look already on screen is not drawn
-// again, and a repaint the system asks for draws it whatever this says.
+// The row each control button (by its sheet column) shows now. A look
+// already on screen is not drawn again, and a repaint the system asks for
+// draws it whatever this says.
 int32_t shownControlRow[5];
+
+// Each control button's hover poll, by sheet column: whether its timer
+// runs, and the row it last asked for. The poll posts only a change, and
+// sleeps while the pointer is away from the game's window and the button
+// shows its plain look; the pointer moving over the window wakes it.
+struct HoverPollState {
+  bool running;
+  int32_t postedRow;
+};
+HoverPollState hoverPolls[5];
+
+HoverPollState* HoverPollOf(const Cell* cell) {
+  const int32_t column = cell->spriteColumn;
+  return column >= 1 && column <= 4 ? &hoverPolls[column] : nullptr;
+}
+
+void StartHoverPoll(Cell* cell) {
+  if (SetTimer(static_cast<HWND>(cell->window), HoverTimerId, TrackRequest.dwHoverTime, HoverPoll) == 0) {
+    FatalError(FatalCode::ButtonNotCreated);
+  }
+  if (HoverPollState* poll = HoverPollOf(cell)) poll->running = true;
+}
 
 void DrawControlLook(const Cell* cell, int32_t row, HDC target = nullptr) {
   const int32_t column = cell->spriteColumn;
@@ -131,19 +142,27 @@ void HandleControlButton(Cell* cell, UINT message) {
 
 // By geometry alone: asking the system which window is under the pointer
 // sends the cell a hit-test message, which would come back here as a refresh.
-bool PointerIsOver(HWND window) {
-  POINT pointer;
+bool PointerIsOver(HWND window, POINT pointer) {
   RECT area;
-  GetCursorPos(&pointer);
   GetWindowRect(window, &area);
   return PtInRect(&area, pointer) != 0;
+}
+
+bool PointerIsOver(HWND window) {
+  POINT pointer;
+  GetCursorPos(&pointer);
+  return PointerIsOver(window, pointer);
 }
 
 bool refreshing = false;
 
 // The look a button shows right now, for a repaint the system asks for.
 void PaintCurrentLook(const Cell* cell, HDC target) {
-  const bool over = PointerIsOver(static_cast<HWND>(cell->window));
+  // Where the pointer was when the paint was asked for: a new field paints
+  // every cell at once, and asking the system each time is a round trip.
+  const DWORD at = GetMessagePos();
+  const bool over = PointerIsOver(static_cast<HWND>(cell->window),
+                                  POINT{static_cast<SHORT>(LOWORD(at)), static_cast<SHORT>(HIWORD(at))});
   if (cell->kind == ControlButton) {
     DrawControlLook(cell, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
     return;
@@ -181,12 +200,22 @@ void FillTrackRequest() {
 void NewField(HWND main) {
   UpdateLayout(main);
   TrackRequest.hwndTrack = nullptr;
+  // The old buttons go and the new ones come with the window's drawing
+  // off, then all of it is painted at once: destroyed one by one, each
+  // button would bare the field to a grey erase, and each new one would
+  // be painted on its own. A window not shown yet (the first field) has
+  // nothing to hide, and turning its drawing back on would mark it shown.
+  const bool shown = IsWindowVisible(main) != 0;
+  if (shown) SendMessageA(main, WM_SETREDRAW, FALSE, 0);
   ReleaseField(game);
   // The corrected configured size is the new field's.
   ClampConfiguredField(game);
-  redrawQueued.assign(static_cast<size_t>(game.state.rows * game.state.columns), 0);
   std::fill(std::begin(shownControlRow), std::end(shownControlRow), 0);
+  std::fill(std::begin(hoverPolls), std::end(hoverPolls), HoverPollState{});
   StartField(game);
+  if (!shown) return;
+  SendMessageA(main, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 HWND AddButton(HWND main, Cell* cell) {
@@ -206,8 +235,9 @@ HWND AddButton(HWND main, Cell* cell) {
                                 cell->width, cell->height, main,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(cell->id)), instance, nullptr);
   if (window == nullptr) FatalError(FatalCode::ButtonNotCreated);
-  if (cell->kind == ControlButton && SetTimer(window, HoverTimerId, TrackRequest.dwHoverTime, HoverPoll) == 0) {
-    FatalError(FatalCode::ButtonNotCreated);
+  if (cell->kind == ControlButton) {
+    cell->window = window;
+    StartHoverPoll(cell);
   }
   const LONG_PTR classProc =
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CellButtonProc));
@@ -218,7 +248,9 @@ HWND AddButton(HWND main, Cell* cell) {
 
 void DestroyButtonWindow(Cell* cell) {
   HWND window = static_cast<HWND>(cell->window);
-  if (cell->kind == ControlButton && !KillTimer(window, HoverTimerId)) {
+  const HoverPollState* poll = HoverPollOf(cell);
+  const bool polling = poll == nullptr || poll->running;
+  if (cell->kind == ControlButton && polling && !KillTimer(window, HoverTimerId)) {
     FatalError(FatalCode::HoverTimerNotStopped);
   }
   DestroyWindow(window);
@@ -246,6 +278,14 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
   // by each of its empty neighbours); dropping them here spares the button
   // machinery (focus, capture, state, repaint) that each would run.
   if (message == BM_CLICK && cell->kind == FieldCell && cell->uncovered == 1) return 0;
+  // A click posted by a flood or a chord reaches the uncovering straight
+  // away, in its place in the queue: the button's press, capture and
+  // release would end in the same uncover request.
+  if (message == BM_CLICK && cell->kind == FieldCell) {
+    UncoverCell(game, cell->id);
+    return 0;
+  }
+  if (message == WM_MOUSEMOVE) WakeHoverPolls();
   if (cell->kind == FieldCell) {
     HandleFieldCell(cell, message, wParam);
   } else {
@@ -259,13 +299,32 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 void CALLBACK HoverPoll(HWND window, UINT, UINT_PTR, DWORD) {
+  Cell* cell = FindCellById(game, GetDlgCtrlID(window));
+  HoverPollState* poll = cell != nullptr && cell->window == window ? HoverPollOf(cell) : nullptr;
+  if (poll == nullptr) return;
   RECT area;
   GetClientRect(window, &area);
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
   POINT pointer;
   GetCursorPos(&pointer);
   const bool over = PtInRect(&area, pointer) && WindowFromPoint(pointer) == window;
-  PostMessageA(window, over ? WM_MOUSEHOVER : WM_MOUSELEAVE, 0, 0);
+  const int32_t row = over ? (cell->pressed == 1 ? 3 : 2) : 1;
+  if (row != poll->postedRow) {
+    PostMessageA(window, over ? WM_MOUSEHOVER : WM_MOUSELEAVE, 0, 0);
+    poll->postedRow = row;
+  }
+  if (row == 1 && !PointerIsOver(GetParent(window), pointer) && KillTimer(window, HoverTimerId)) {
+    poll->running = false;
+  }
+}
+
+void WakeHoverPolls() {
+  const int32_t first = game.cellTable.count - game.cellTable.controlCount;
+  for (int32_t i = first > 0 ? first : 0; i < game.cellTable.count; ++i) {
+    Cell* cell = game.cellTable.slots[i];
+    const HoverPollState* poll = HoverPollOf(cell);
+    if (cell->kind == ControlButton && poll != nullptr && !poll->running) StartHoverPoll(cell);
+  }
 }
 
 void RefreshCell(Cell* cell) {
@@ -276,13 +335,12 @@ void RefreshCell(Cell* cell) {
   HWND window = static_cast<HWND>(cell->window);
   // Arming the tracking while the pointer is elsewhere makes Windows post the
   // leave message at once, which redraws the cell; Wine posts nothing then,
-  // so in that case the leave message is posted here, as Windows would.
+  // so in that case the cell is redrawn in its plain look here.
+  // Here the look is painted when the queue is next empty, so the many
+  // refreshes of a flood or a new field are drawn once each, together.
   if (!PointerIsOver(window)) {
-    uint8_t* queued = RedrawQueuedFlag(cell);
-    if (queued == nullptr || *queued == 0) {
-      if (queued != nullptr) *queued = 1;
-      PostMessageA(window, WM_MOUSELEAVE, 0, 0);
-    }
+    cell->pressed = 0;
+    InvalidateRect(window, nullptr, FALSE);
   } else {
     TrackRequest.hwndTrack = window;
     TrackMouseEvent(&TrackRequest);

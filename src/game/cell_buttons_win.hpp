@@ -18,4 +18,7 @@ HWND AddButton(HWND mainWindow, Cell* cell);
 void DestroyButtonWindow(Cell* cell);
 LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void CALLBACK HoverPoll(HWND window, UINT message, UINT_PTR timer, DWORD time);
+// The pointer moved over the game's window: the control buttons' polls that
+// sleep while it is away start again.
+void WakeHoverPolls();
 void RefreshCell(Cell* cell);
