@@ -158,11 +158,7 @@ bool refreshing = false;
 
 // The look a button shows right now, for a repaint the system asks for.
 void PaintCurrentLook(const Cell* cell, HDC target) {
-  // Where the pointer was when the paint was asked for: a new field paints
-  // every cell at once, and asking the system each time is a round trip.
-  const DWORD at = GetMessagePos();
-  const bool over = PointerIsOver(static_cast<HWND>(cell->window),
-                                  POINT{static_cast<SHORT>(LOWORD(at)), static_cast<SHORT>(HIWORD(at))});
+  const bool over = PointerIsOver(static_cast<HWND>(cell->window));
   if (cell->kind == ControlButton) {
     DrawControlLook(cell, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
     return;
@@ -282,6 +278,9 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
   // away, in its place in the queue: the button's press, capture and
   // release would end in the same uncover request.
   if (message == BM_CLICK && cell->kind == FieldCell) {
+    // As the button would, it asks for its repaint first: a win or loss
+    // message opened by this click paints it under the box.
+    InvalidateRect(window, nullptr, FALSE);
     UncoverCell(game, cell->id);
     return 0;
   }
