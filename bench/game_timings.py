@@ -51,7 +51,7 @@ def session_pids():
                 continue
             if comm.lower().startswith("quorbix"):
                 found["game"].append(pid)
-            elif comm == "wineserver":
+            elif comm.startswith("wineserver"):
                 found["wineserver"].append(pid)
         except OSError:
             pass
