@@ -182,7 +182,7 @@ int RunGame(HINSTANCE instance) {
                                 instance, nullptr);
   if (window == nullptr) FatalError(FatalCode::MainWindowNotCreated);
   ShowWindow(mainWindow, SW_RESTORE);
-  UpdateWindow(mainWindow);
+  PaintWholeWindow(mainWindow);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -224,6 +224,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 1;
     case ChordRequest:
       if (wParam == ChordRequestTag) ChordCell(game, static_cast<int32_t>(lParam));
+      return 1;
+    case CellQueueRequest:
+      RunCellQueue();
       return 1;
     case WM_DESTROY:
       EndGame(window);

@@ -334,7 +334,11 @@ def test_keys(f):
             return len(dialogs) == 1 and dialogs[0].endswith(" " + TITLE)
 
         check(wait_for(only_the_game_chooser, timeout=20), "no skin chooser of the game's alone")
-        chooser = run("xdotool", "search", "--name", "^Select skin..$").stdout.split()[0]
+        # Its X window may take its name a moment after wine lists it.
+        found = wait_for(lambda: run("xdotool", "search", "--name", "^Select skin..$", check=False).stdout.split(),
+                         timeout=20)
+        check(found, "the skin chooser has no X window")
+        chooser = found[0]
         time.sleep(0.5)
         run("xdotool", "windowfocus", "--sync", chooser)
         run("xdotool", "key", "--delay", "150", "F2", "F3", "F1")
