@@ -24,9 +24,6 @@ constexpr const char* MainWindowClass = "Quorbix";
 constexpr const char* MainWindowTitle = "Quorbix " QUORBIX_VERSION;
 constexpr DWORD MainWindowStyle = 0x90080840;  // popup, visible, system menu and the low bits 0x840
 
-// How long start-up waits for its warm-up chooser to open.
-constexpr DWORD ChooserWaitLimitMs = 5000;
-
 // The shell's own handles. Set on the user-interface thread before the
 // threads that read them start.
 HINSTANCE instanceHandle;
@@ -35,18 +32,6 @@ HMENU popupMenu;
 HANDLE animationThread;
 // The logo frame to show: 0 until the animation runs, then 1..logoFrames.
 std::atomic<int32_t> logoFrame{0};
-
-void WarmUpChooser() {
-  CreateThread(nullptr, 0, StartupChooserThread, nullptr, 0, nullptr);
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < ChooserWaitLimitMs) {
-    if (HWND chooser = FindWindowA(nullptr, "Select skin..")) {
-      SendMessageA(chooser, WM_CLOSE, 0, 0);
-      return;
-    }
-    Sleep(5);
-  }
-}
 
 void OpenPopupMenu(HWND window) {
   POINT pointer;
@@ -183,7 +168,6 @@ void EndGame(HWND window) {
 
 int RunGame(HINSTANCE instance) {
   instanceHandle = instance;
-  WarmUpChooser();
 
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -199,7 +183,7 @@ int RunGame(HINSTANCE instance) {
                                 instance, nullptr);
   if (window == nullptr) FatalError(FatalCode::MainWindowNotCreated);
   ShowWindow(mainWindow, SW_RESTORE);
-  UpdateWindow(mainWindow);
+  PaintWholeWindow(mainWindow);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -220,12 +204,30 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
       HandleCommand(window, wParam);
       return 1;
+    case WM_MOUSEMOVE:
+      WakeHoverPolls();
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_ERASEBKGND:
+      // The frame covers the whole window: a grey erase first would only
+      // flash, and, the children unclipped, over the field too.
+      if (FrameReady()) return 1;
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(window, &paint);
+      PaintFrame(window, logoFrame.load(std::memory_order_relaxed));
+      EndPaint(window, &paint);
+      return 0;
+    }
     case WM_LBUTTONDOWN:
       // No caption: a press on the frame drags the window as if by one.
       PostMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
       return 1;
     case ChordRequest:
       if (wParam == ChordRequestTag) ChordCell(game, static_cast<int32_t>(lParam));
+      return 1;
+    case CellQueueRequest:
+      RunCellQueue();
       return 1;
     case WM_DESTROY:
       EndGame(window);
@@ -236,8 +238,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 DWORD WINAPI RepaintLoop(LPVOID) {
+  // The clock, the counter and the logo change by themselves; the window
+  // asks for everything else it needs painted.
   for (;;) {
-    PaintFrame(mainWindow, logoFrame.load(std::memory_order_relaxed));
+    RepaintFrameChanges(mainWindow, logoFrame.load(std::memory_order_relaxed));
     Sleep(100);
   }
 }

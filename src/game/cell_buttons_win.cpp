@@ -1,7 +1,9 @@
 #include "game/cell_buttons_win.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
+#include <unordered_map>
 #include <vector>
 
 #include "base/fatal_error.hpp"
@@ -14,15 +16,65 @@ namespace {
 
 TRACKMOUSEEVENT TrackRequest;
 WNDPROC buttonClassProc;
+HWND fieldOwner;
 
-// Field cells with a redraw already queued. A cell meets many messages while
-// a click passes through it (focus, capture, state); one queued redraw
-// serves them all, and a flood over a large field stays fast.
-std::vector<uint8_t> redrawQueued;
+// The clicks the game queued on cells (a flood, a chord), by identifier, in
+// the order asked, and the field cells asked to repaint. One message to the
+// main window runs both: a flood's clicks cost no round trip each through
+// the system's queue, and its repaints are drawn together, once each.
+std::deque<int32_t> queuedClicks;
+std::vector<int32_t> askedRepaints;
+std::vector<uint8_t> repaintAsked;  // by field slot
+bool queueRequestPosted = false;
+// While the queue runs, what it asks for is done before it returns.
+int32_t queueRunning = 0;
 
-uint8_t* RedrawQueuedFlag(const Cell* cell) {
+void AskForQueueRun() {
+  if (queueRequestPosted || queueRunning != 0) return;
+  queueRequestPosted = true;
+  PostMessageA(fieldOwner, CellQueueRequest, 0, 0);
+}
+
+void AskRepaint(const Cell* cell) {
   const size_t slot = static_cast<size_t>(cell->id - FirstCellId);
-  return slot < redrawQueued.size() ? &redrawQueued[slot] : nullptr;
+  if (slot >= repaintAsked.size()) return;
+  if (repaintAsked[slot] == 0) {
+    repaintAsked[slot] = 1;
+    askedRepaints.push_back(cell->id);
+  }
+  AskForQueueRun();
+}
+
+// The buttons of the field being replaced, by identifier, with their place:
+// a new record with the same identifier and place takes its window again
+// (a new field of the same size creates no window at all).
+struct ParkedButton {
+  HWND window;
+  RECT place;
+};
+std::unordered_map<int32_t, ParkedButton> parkedButtons;
+bool parking = false;
+
+RECT PlaceOf(const Cell* cell) { return {cell->left, cell->top, cell->left + cell->width, cell->top + cell->height}; }
+
+HWND TakeParkedButton(const Cell* cell) {
+  const auto found = parkedButtons.find(cell->id);
+  if (found == parkedButtons.end()) return nullptr;
+  const RECT place = PlaceOf(cell);
+  if (!EqualRect(&found->second.place, &place)) return nullptr;
+  HWND window = found->second.window;
+  parkedButtons.erase(found);
+  return window;
+}
+
+// The parked buttons no new record took. Their records are gone, so the
+// class's own procedure sees them out.
+void DestroyParkedButtons() {
+  for (const auto& [id, parked] : parkedButtons) {
+    SetWindowLongPtrA(parked.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(buttonClassProc));
+    DestroyWindow(parked.window);
+  }
+  parkedButtons.clear();
 }
 
 void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, HDC target = nullptr) {
@@ -48,7 +100,6 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
       break;
     }
     case WM_MOUSELEAVE: {
-      if (uint8_t* queued = RedrawQueuedFlag(cell)) *queued = 0;
       cell->pressed = 0;
       const int32_t look = cell->uncovered ? cell->spriteColumn : cell->flagged ? FlagLook : CoveredLook;
       DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1);
@@ -90,10 +141,32 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
   }
 }
 
-// The row each control button (by its sheet column) shows now. Its poll
-// asks a hundred times a second; a look already on screen is not drawn
-// again, and a repaint the system asks for draws it whatever this says.
+// The row each control button (by its sheet column) shows now. A look
+// already on screen is not drawn again, and a repaint the system asks for
+// draws it whatever this says.
 int32_t shownControlRow[5];
+
+// Each control button's hover poll, by sheet column: whether its timer
+// runs, and the row it last asked for. The poll posts only a change, and
+// sleeps while the pointer is away from the game's window and the button
+// shows its plain look; the pointer moving over the window wakes it.
+struct HoverPollState {
+  bool running;
+  int32_t postedRow;
+};
+HoverPollState hoverPolls[5];
+
+HoverPollState* HoverPollOf(const Cell* cell) {
+  const int32_t column = cell->spriteColumn;
+  return column >= 1 && column <= 4 ? &hoverPolls[column] : nullptr;
+}
+
+void StartHoverPoll(Cell* cell) {
+  if (SetTimer(static_cast<HWND>(cell->window), HoverTimerId, TrackRequest.dwHoverTime, HoverPoll) == 0) {
+    FatalError(FatalCode::ButtonNotCreated);
+  }
+  if (HoverPollState* poll = HoverPollOf(cell)) poll->running = true;
+}
 
 void DrawControlLook(const Cell* cell, int32_t row, HDC target = nullptr) {
   const int32_t column = cell->spriteColumn;
@@ -131,15 +204,27 @@ void HandleControlButton(Cell* cell, UINT message) {
 
 // By geometry alone: asking the system which window is under the pointer
 // sends the cell a hit-test message, which would come back here as a refresh.
-bool PointerIsOver(HWND window) {
-  POINT pointer;
+bool PointerIsOver(HWND window, POINT pointer) {
   RECT area;
-  GetCursorPos(&pointer);
   GetWindowRect(window, &area);
   return PtInRect(&area, pointer) != 0;
 }
 
+bool PointerIsOver(HWND window) {
+  POINT pointer;
+  GetCursorPos(&pointer);
+  return PointerIsOver(window, pointer);
+}
+
 bool refreshing = false;
+
+int32_t FieldCellLook(const Cell* cell, bool over) {
+  return cell->uncovered            ? cell->spriteColumn
+         : over && cell->pressed    ? EmptyLook
+         : cell->flagged            ? FlagLook
+         : over                     ? HoverLook
+                                    : CoveredLook;
+}
 
 // The look a button shows right now, for a repaint the system asks for.
 void PaintCurrentLook(const Cell* cell, HDC target) {
@@ -148,12 +233,48 @@ void PaintCurrentLook(const Cell* cell, HDC target) {
     DrawControlLook(cell, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
     return;
   }
-  const int32_t look = cell->uncovered            ? cell->spriteColumn
-                       : over && cell->pressed    ? EmptyLook
-                       : cell->flagged            ? FlagLook
-                       : over                     ? HoverLook
-                                                  : CoveredLook;
-  DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1, target);
+  DrawCellLook(cell, skin.SkinImages[CellsSheet], FieldCellLook(cell, over), 1, target);
+}
+
+// Under the pointer the cell's hover and leave messages keep its look.
+// Arming the tracking can make the system send the cell messages of its own
+// (a hit test); those must not ask for it again.
+void TrackPointerOn(HWND window) {
+  refreshing = true;
+  TrackRequest.hwndTrack = window;
+  TrackMouseEvent(&TrackRequest);
+  refreshing = false;
+}
+
+// Draws every field cell asked for since the last time, in its current
+// look, through one device context of the main window (which does not clip
+// its children): one pointer query for all of them, no paint message each.
+void PaintAskedCells() {
+  if (askedRepaints.empty()) return;
+  std::vector<int32_t> ids;
+  ids.swap(askedRepaints);
+  POINT pointer;
+  GetCursorPos(&pointer);
+  POINT origin{0, 0};
+  ClientToScreen(fieldOwner, &origin);
+  HDC target = GetDC(fieldOwner);
+  HDC sheetContext = CreateCompatibleDC(target);
+  for (const int32_t id : ids) {
+    repaintAsked[static_cast<size_t>(id - FirstCellId)] = 0;
+    Cell* cell = FindCellById(game, id);
+    if (cell == nullptr) continue;
+    RECT area = PlaceOf(cell);
+    OffsetRect(&area, origin.x, origin.y);
+    const bool over = PtInRect(&area, pointer) != 0;
+    // Away from the pointer a cell shows its plain look (Windows would post
+    // it a leave message; wine posts nothing).
+    if (!over) cell->pressed = 0;
+    DrawSprite(fieldOwner, skin.SkinImages[CellsSheet], cell->left, cell->top, cell->width, cell->height,
+               FieldCellLook(cell, over), 1, target, sheetContext, 0, 0);
+    if (over) TrackPointerOn(static_cast<HWND>(cell->window));
+  }
+  DeleteDC(sheetContext);
+  ReleaseDC(fieldOwner, target);
 }
 
 // Where a control button stands: close, minimize and menu from the right
@@ -179,14 +300,51 @@ void FillTrackRequest() {
 }
 
 void NewField(HWND main) {
+  fieldOwner = main;
+  const bool sameSize = game.state.fieldRows == game.state.rows && game.state.fieldColumns == game.state.columns;
   UpdateLayout(main);
   TrackRequest.hwndTrack = nullptr;
+  // What was queued and asked for belongs to the old field.
+  queuedClicks.clear();
+  askedRepaints.clear();
+  // A press held on a button that stays: its release must not click the new field.
+  HWND held = GetCapture();
+  if (held != nullptr && GetParent(held) == main) ReleaseCapture();
+  // A field of another size creates and destroys buttons: that is done with
+  // the window's drawing off, then all of it is painted at once. Otherwise
+  // each destroyed button would bare the field to a grey erase. A window
+  // not shown yet (the first field) has nothing to hide, and turning its
+  // drawing back on would mark it shown.
+  const bool shown = IsWindowVisible(main) != 0;
+  const bool drawingOff = shown && !sameSize;
+  if (drawingOff) SendMessageA(main, WM_SETREDRAW, FALSE, 0);
+  parking = true;
   ReleaseField(game);
   // The corrected configured size is the new field's.
   ClampConfiguredField(game);
-  redrawQueued.assign(static_cast<size_t>(game.state.rows * game.state.columns), 0);
   std::fill(std::begin(shownControlRow), std::end(shownControlRow), 0);
+  std::fill(std::begin(hoverPolls), std::end(hoverPolls), HoverPollState{});
   StartField(game);
+  parking = false;
+  DestroyParkedButtons();
+  const int32_t fieldCells = game.state.fieldRows * game.state.fieldColumns;
+  repaintAsked.assign(static_cast<size_t>(fieldCells), 0);
+  if (!shown) return;
+  if (drawingOff) SendMessageA(main, WM_SETREDRAW, TRUE, 0);
+  PaintWholeWindow(main);
+}
+
+void PaintWholeWindow(HWND main) {
+  // The field's cells are drawn together rather than each on a paint
+  // message of its own, which for a large field takes seconds.
+  RedrawWindow(main, nullptr, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
+  RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  for (int32_t i = 0; i < game.cellTable.count; ++i) {
+    Cell* cell = game.cellTable.slots[i];
+    if (cell->kind == FieldCell) AskRepaint(cell);
+    else InvalidateRect(static_cast<HWND>(cell->window), nullptr, FALSE);
+  }
+  PaintAskedCells();
 }
 
 HWND AddButton(HWND main, Cell* cell) {
@@ -201,13 +359,21 @@ HWND AddButton(HWND main, Cell* cell) {
     cell->width = static_cast<int32_t>(skin.skinMetrics.buttonWidth);
     cell->height = static_cast<int32_t>(skin.skinMetrics.buttonHeight);
   }
+  if (HWND window = TakeParkedButton(cell)) {
+    if (cell->kind == ControlButton) {
+      cell->window = window;
+      StartHoverPoll(cell);
+    }
+    return window;
+  }
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(main, GWLP_HINSTANCE));
   HWND window = CreateWindowExA(0, "Button", nullptr, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, cell->left, cell->top,
                                 cell->width, cell->height, main,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(cell->id)), instance, nullptr);
   if (window == nullptr) FatalError(FatalCode::ButtonNotCreated);
-  if (cell->kind == ControlButton && SetTimer(window, HoverTimerId, TrackRequest.dwHoverTime, HoverPoll) == 0) {
-    FatalError(FatalCode::ButtonNotCreated);
+  if (cell->kind == ControlButton) {
+    cell->window = window;
+    StartHoverPoll(cell);
   }
   const LONG_PTR classProc =
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CellButtonProc));
@@ -218,8 +384,14 @@ HWND AddButton(HWND main, Cell* cell) {
 
 void DestroyButtonWindow(Cell* cell) {
   HWND window = static_cast<HWND>(cell->window);
-  if (cell->kind == ControlButton && !KillTimer(window, HoverTimerId)) {
+  const HoverPollState* poll = HoverPollOf(cell);
+  const bool polling = poll == nullptr || poll->running;
+  if (cell->kind == ControlButton && polling && !KillTimer(window, HoverTimerId)) {
     FatalError(FatalCode::HoverTimerNotStopped);
+  }
+  if (parking) {
+    parkedButtons[cell->id] = {window, PlaceOf(cell)};
+    return;
   }
   DestroyWindow(window);
 }
@@ -241,11 +413,17 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
     EndPaint(window, &paint);
     return 0;
   }
-  // A click on a cell that is already uncovered ends in an uncover request
-  // that changes nothing. A flood posts many such clicks (a cell is clicked
-  // by each of its empty neighbours); dropping them here spares the button
-  // machinery (focus, capture, state, repaint) that each would run.
-  if (message == BM_CLICK && cell->kind == FieldCell && cell->uncovered == 1) return 0;
+  // A click sent to a cell from outside (the game queues its own) reaches
+  // the uncovering straight away: the button's press, capture and release
+  // would end in the same uncover request, or in none on a cell already
+  // uncovered. As the button would, it asks for its repaint first.
+  if (message == BM_CLICK && cell->kind == FieldCell) {
+    if (cell->uncovered == 1) return 0;
+    AskRepaint(cell);
+    UncoverCell(game, cell->id);
+    return 0;
+  }
+  if (message == WM_MOUSEMOVE) WakeHoverPolls();
   if (cell->kind == FieldCell) {
     HandleFieldCell(cell, message, wParam);
   } else {
@@ -259,33 +437,68 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 void CALLBACK HoverPoll(HWND window, UINT, UINT_PTR, DWORD) {
+  Cell* cell = FindCellById(game, GetDlgCtrlID(window));
+  HoverPollState* poll = cell != nullptr && cell->window == window ? HoverPollOf(cell) : nullptr;
+  if (poll == nullptr) return;
   RECT area;
   GetClientRect(window, &area);
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
   POINT pointer;
   GetCursorPos(&pointer);
   const bool over = PtInRect(&area, pointer) && WindowFromPoint(pointer) == window;
-  PostMessageA(window, over ? WM_MOUSEHOVER : WM_MOUSELEAVE, 0, 0);
+  const int32_t row = over ? (cell->pressed == 1 ? 3 : 2) : 1;
+  if (row != poll->postedRow) {
+    PostMessageA(window, over ? WM_MOUSEHOVER : WM_MOUSELEAVE, 0, 0);
+    poll->postedRow = row;
+  }
+  if (row == 1 && !PointerIsOver(GetParent(window), pointer) && KillTimer(window, HoverTimerId)) {
+    poll->running = false;
+  }
+}
+
+void WakeHoverPolls() {
+  const int32_t first = game.cellTable.count - game.cellTable.controlCount;
+  for (int32_t i = first > 0 ? first : 0; i < game.cellTable.count; ++i) {
+    Cell* cell = game.cellTable.slots[i];
+    const HoverPollState* poll = HoverPollOf(cell);
+    if (cell->kind == ControlButton && poll != nullptr && !poll->running) StartHoverPoll(cell);
+  }
 }
 
 void RefreshCell(Cell* cell) {
-  // Arming the tracking can make the system send the cell messages of its
-  // own (a hit test); those must not arm it again.
+  // A hit test sent while the tracking is armed asks for nothing more.
   if (refreshing) return;
-  refreshing = true;
-  HWND window = static_cast<HWND>(cell->window);
-  // Arming the tracking while the pointer is elsewhere makes Windows post the
-  // leave message at once, which redraws the cell; Wine posts nothing then,
-  // so in that case the leave message is posted here, as Windows would.
-  if (!PointerIsOver(window)) {
-    uint8_t* queued = RedrawQueuedFlag(cell);
-    if (queued == nullptr || *queued == 0) {
-      if (queued != nullptr) *queued = 1;
-      PostMessageA(window, WM_MOUSELEAVE, 0, 0);
-    }
-  } else {
-    TrackRequest.hwndTrack = window;
-    TrackMouseEvent(&TrackRequest);
-  }
-  refreshing = false;
+  AskRepaint(cell);
 }
+
+void QueueCellClick(Cell* cell) {
+  queuedClicks.push_back(cell->id);
+  AskForQueueRun();
+}
+
+void RunCellQueue() {
+  queueRequestPosted = false;
+  ++queueRunning;
+  while (!queuedClicks.empty()) {
+    const int32_t id = queuedClicks.front();
+    queuedClicks.pop_front();
+    Cell* cell = FindCellById(game, id);
+    // A cell uncovered since its click was queued (a flood reaches a cell
+    // from each of its empty neighbours) has nothing to do.
+    if (cell == nullptr || cell->kind != FieldCell || cell->uncovered == 1) continue;
+    // As the button would, it asks for its repaint first: a win or loss
+    // message opened by this click shows it under the box.
+    AskRepaint(cell);
+    UncoverCell(game, id);
+  }
+  PaintAskedCells();
+  --queueRunning;
+}
+
+CellQueuePause::CellQueuePause() : running(queueRunning) {
+  PaintAskedCells();
+  queueRunning = 0;
+  if (!queuedClicks.empty()) AskForQueueRun();
+}
+
+CellQueuePause::~CellQueuePause() { queueRunning = running; }

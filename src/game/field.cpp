@@ -41,6 +41,7 @@ void ResetFieldState(Game& game) {
   GameState& state = game.state;
   state.phase = Ready;
   state.seconds = 0;
+  state.startTick = 0;
   game.cellTable.controlCount = 0;
   state.minesPlaced = 0;
   ClampConfiguredField(game);

@@ -11,9 +11,8 @@ namespace {
 
 HWND owner;
 
-void PostButtonClick(Cell* cell) { PostMessageA(static_cast<HWND>(cell->window), BM_CLICK, 0, 0); }
-
 void ShowGameMessage(const char* text, const char* caption, MessageIcon icon) {
+  const CellQueuePause pause;
   MessageBoxA(owner, text, caption, icon == MessageIconError ? MB_ICONHAND : MB_ICONINFORMATION);
 }
 
@@ -43,7 +42,7 @@ void DestroyFieldHeap(void* heap) {
 
 void InstallWin32GamePlatform(HWND mainWindow) {
   owner = mainWindow;
-  gamePlatform.postClick = PostButtonClick;
+  gamePlatform.postClick = QueueCellClick;
   gamePlatform.refreshCell = RefreshCell;
   gamePlatform.recordHighScore = RecordHighScore;
   gamePlatform.showMessage = ShowGameMessage;

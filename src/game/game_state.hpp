@@ -35,6 +35,9 @@ struct GameState {
   GamePhase phase = Over;
   std::atomic<int32_t> seconds = 0;
   int32_t minesPlaced = 0;
+  // The tick count of the field's first uncovering: the clock counts from
+  // it, not from timer messages, which a long flood can hold back.
+  uint32_t startTick = 0;
 };
 
 struct Cell {

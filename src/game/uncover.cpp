@@ -50,6 +50,14 @@ bool ShowEndMessage(const Game& game, const char* text, const char* caption) {
   return generation == game.fieldGeneration;
 }
 
+// Whole seconds begun since the first uncovering, as the clock shows them
+// (a tick every second adds one). Never backwards: a late tick catches up.
+void CatchUpClock(GameState& state) {
+  const uint32_t elapsed = gamePlatform.tickCount() - state.startTick;
+  const auto begun = static_cast<int32_t>(elapsed / 1000 + (elapsed % 1000 != 0 ? 1 : 0));
+  if (begun > state.seconds) state.seconds = begun;
+}
+
 }  // namespace
 
 void PostClick(Cell* cell) {
@@ -91,6 +99,7 @@ void UncoverCell(Game& game, int32_t id) {
   cell->spriteColumn = look;
   cell->uncovered = 1;
   state.coveredCells -= 1;
+  if (state.phase == Ready) state.startTick = gamePlatform.tickCount();
   if (state.phase != Running) state.phase = Running;
   if (state.coveredCells == state.fieldMines) WinGame(game);
   if (generation == game.fieldGeneration) gamePlatform.refreshCell(cell);
@@ -115,9 +124,11 @@ void ChordCell(Game& game, int32_t id) {
 }
 
 void WinGame(Game& game) {
+  // The clock stops here, caught up first: the clicks of a flood hold the
+  // timer back. A new field started under the message restarts it, so the
+  // time won is taken now.
+  CatchUpClock(game.state);
   game.state.phase = Over;
-  // The clock stops here; a new field started under the message restarts
-  // it, so the time won is taken now.
   const uint32_t seconds = static_cast<uint32_t>(game.state.seconds.load());
   if (ShowEndMessage(game, "You are the Winner!", "Congratulations!")) {
     // When a game is won, the covered cells are exactly the mines.
@@ -159,7 +170,7 @@ void LoseGame(Game& game) {
 
 void ClockTick(Game& game) {
   if (game.state.phase == Running) {
-    game.state.seconds += 1;
+    CatchUpClock(game.state);
   } else if (game.state.phase == Ready) {
     game.state.seconds = 0;
   }

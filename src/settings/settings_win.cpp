@@ -147,11 +147,6 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMod
   return 1;
 }
 
-DWORD WINAPI StartupChooserThread(LPVOID) {
-  ChooseFile(nullptr, nullptr, nullptr, ChooserMode::Warmup, nullptr);
-  return 0;
-}
-
 
 namespace {
 

@@ -27,10 +27,6 @@ enum class ChooserMode : int32_t {
 // one that does not shows why, and the path is not given.
 int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen);
 
-// The thread routine of the start-up chooser: a skin chooser with no owner
-// and no mode, which stores nothing.
-DWORD WINAPI StartupChooserThread(LPVOID);
-
 // The Options dialog (resource 102) and what it needs.
 void OpenOptionsDialog(HWND owner);
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

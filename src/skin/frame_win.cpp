@@ -26,6 +26,16 @@ struct HoldFrame {
   ~HoldFrame() { LeaveCriticalSection(&frameLock.section); }
 };
 
+// What the window shows of the frame: the values of the last pass, and
+// whether all of it must be copied again (a new back buffer).
+struct ShownFrame {
+  int32_t seconds = -1;
+  int32_t flagsLeft = -1;
+  int32_t logoFrame = -1;
+  bool whole = true;
+};
+ShownFrame shownFrame;
+
 void DrawPieces(HWND window, const SpritePiece* pieces, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const SpritePiece& p = pieces[i];
@@ -92,14 +102,20 @@ void BuildLayout(HWND window) {
   SelectObject(backBuffer, backBitmap);
   SelectObject(backBuffer, skin.FieldBrush);
   ReleaseDC(window, windowContext);
+  shownFrame.whole = true;
   RECT client;
   GetClientRect(window, &client);
   skin.frameLayout.clientRect = {client.left, client.top, client.right, client.bottom};
 }
 
-void PaintFrame(HWND window, int32_t logoFrame) {
-  HoldFrame hold;
+namespace {
+
+// One pass into the back buffer, then the frame's copies to the window,
+// each cut to the given parts (all of them when there are none).
+void PaintFrameParts(HWND window, int32_t logoFrame, const RECT* parts, int32_t partCount) {
   if (backBuffer == nullptr || sheetContext == nullptr || backBitmap == nullptr) return;
+  shownFrame = {game.state.seconds.load(std::memory_order_relaxed),
+                game.state.flagsLeft.load(std::memory_order_relaxed), logoFrame, false};
   HDC windowContext = GetDC(window);
 
   const LayoutRect& c = skin.frameLayout.clientRect;
@@ -119,11 +135,51 @@ void PaintFrame(HWND window, int32_t logoFrame) {
   BlockCopy copies[MaxFrameCopies];
   const int32_t count = PlanFrameCopies(skin.skinMetrics, skin.frameLayout, copies);
   for (int32_t i = 0; i < count; ++i) {
-    const BlockCopy& copy = copies[i];
-    BitBlt(windowContext, copy.x, copy.y, copy.width, copy.height, backBuffer, copy.x, copy.y, SRCCOPY);
+    const RECT whole{copies[i].x, copies[i].y, copies[i].x + copies[i].width, copies[i].y + copies[i].height};
+    for (int32_t k = 0; k < (partCount == 0 ? 1 : partCount); ++k) {
+      RECT copy = whole;
+      if (partCount != 0 && !IntersectRect(&copy, &whole, &parts[k])) continue;
+      BitBlt(windowContext, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, backBuffer, copy.left,
+             copy.top, SRCCOPY);
+    }
   }
   ReleaseDC(window, windowContext);
 }
+
+}  // namespace
+
+bool FrameReady() {
+  HoldFrame hold;
+  return backBuffer != nullptr;
+}
+
+void PaintFrame(HWND window, int32_t logoFrame) {
+  HoldFrame hold;
+  PaintFrameParts(window, logoFrame, nullptr, 0);
+}
+
+void RepaintFrameChanges(HWND window, int32_t logoFrame) {
+  HoldFrame hold;
+  if (shownFrame.whole) {
+    PaintFrameParts(window, logoFrame, nullptr, 0);
+    return;
+  }
+  // Only the logo and the digits change by themselves; the window asks
+  // for the rest when it is uncovered (WM_PAINT).
+  const SkinMetrics& m = skin.skinMetrics;
+  const FrameLayout& l = skin.frameLayout;
+  RECT parts[2];
+  int32_t count = 0;
+  if (logoFrame != shownFrame.logoFrame) {
+    parts[count++] = {0, 0, static_cast<LONG>(m.logoWidth), static_cast<LONG>(m.logoHeight)};
+  }
+  if (game.state.seconds.load(std::memory_order_relaxed) != shownFrame.seconds ||
+      game.state.flagsLeft.load(std::memory_order_relaxed) != shownFrame.flagsLeft) {
+    parts[count++] = {0, l.digitsTop, l.windowWidth, l.digitsTop + static_cast<LONG>(m.digitHeight)};
+  }
+  if (count != 0) PaintFrameParts(window, logoFrame, parts, count);
+}
+
 
 void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
                 int32_t row, HDC target, HDC sheetDc, int32_t repeatRight, int32_t repeatDown) {

@@ -62,6 +62,11 @@ void BuildLayout(HWND window);
 // Paints the frame around the field with the given logo frame (0 before
 // the animation runs).
 void PaintFrame(HWND window, int32_t logoFrame);
+// The same, but only when something of it changed since the last pass, and
+// then only the parts that changed (the logo, the clock and counter).
+void RepaintFrameChanges(HWND window, int32_t logoFrame);
+// Whether the frame has a back buffer to paint from (the window is laid out).
+bool FrameReady();
 void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
                 int32_t row, HDC target, HDC sheetContext, int32_t repeatRight, int32_t repeatDown);
 void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,

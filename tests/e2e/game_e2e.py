@@ -142,11 +142,20 @@ def test_play(f):
         time.sleep(2.2)
         screen = Screen()
         check(f.clock(screen, game) not in ("00:00", "00:01"), f"clock shows {f.clock(screen, game)}")
-        # F2: a new field, every cell covered, the clock back at 0.
+        # F2: a new field, every cell covered, the clock back at 0, and one
+        # button a cell as before (81 and the 4 of the frame).
         game.key("F2")
         screen = f.settle(game, lambda s: f.cell_look(s, game, 4, 4) == 1)
         check(f.cell_look(screen, game, 4, 4) == 1, "F2 made no new field")
         check(f.clock(screen, game) == "00:00", "clock not reset by F2")
+        # Covered, the one under the pointer in its hover look.
+        covered = [f.cell_look(screen, game, r, c) for r in range(9) for c in range(9)]
+        check(set(covered) <= {1, 2} and covered.count(2) <= 1, f"cells of the new field: {covered}")
+        for _ in range(2):
+            game.key("F2")
+        time.sleep(0.5)
+        children = window_probe(f.dist, "children", TITLE).stdout.strip()
+        check(children == "85", f"the game window has {children} buttons after new fields")
         # The new-game button does the same.
         f.click_cell(game, 0, 0)
         f.settle(game, lambda s: f.cell_look(s, game, 0, 0) not in (1, 2))
@@ -334,7 +343,11 @@ def test_keys(f):
             return len(dialogs) == 1 and dialogs[0].endswith(" " + TITLE)
 
         check(wait_for(only_the_game_chooser, timeout=20), "no skin chooser of the game's alone")
-        chooser = run("xdotool", "search", "--name", "^Select skin..$").stdout.split()[0]
+        # Its X window may take its name a moment after wine lists it.
+        found = wait_for(lambda: run("xdotool", "search", "--name", "^Select skin..$", check=False).stdout.split(),
+                         timeout=20)
+        check(found, "the skin chooser has no X window")
+        chooser = found[0]
         time.sleep(0.5)
         run("xdotool", "windowfocus", "--sync", chooser)
         run("xdotool", "key", "--delay", "150", "F2", "F3", "F1")

@@ -255,9 +255,10 @@ TEST_F(RulesTest, WinIsRecordedWithItsTimeWhenANewFieldStartsUnderTheMessage) {
   Uncover(1, 0);
   game.state.seconds = 17;
   // F2 under "You are the Winner!": a new field, whose clock then runs.
-  fake->whileMessageOpen = [] {
+  fake->whileMessageOpen = [this] {
     MakeField(9, 9, 10);
     UncoverCell(game, CellAt(4, 4)->id);
+    fake->tickCount += 1000;
     ClockTick(game);
   };
   UncoverCell(game, CellAt(1, 1)->id);
@@ -292,19 +293,46 @@ TEST_F(RulesTest, NewFieldMadeUnderTheEndMessageIsLeftAlone) {
   for (int32_t i = 0; i < 81; ++i) EXPECT_EQ(game.cellTable.slots[i]->uncovered, 0);
 }
 
-TEST_F(RulesTest, ClockCountsOnlyWhileRunning) {
+TEST_F(RulesTest, ClockCountsTheSecondsBegunSinceTheFirstUncovering) {
+  fake->tickCount = 50'000;
   MakeField(9, 9, 10);
   game.state.seconds = 5;
   ClockTick(game);
   EXPECT_EQ(game.state.seconds, 0);  // Ready holds the clock at 0
   UncoverCell(game, CellAt(4, 4)->id);
   ASSERT_EQ(game.state.phase, Running);
-  ClockTick(game);
-  ClockTick(game);
-  EXPECT_EQ(game.state.seconds, 2);
+  // The tick count decides, however the timer's messages arrive: at the
+  // usual pace, early, or after a long wait (no second is lost).
+  const struct {
+    uint32_t elapsed;
+    int32_t shown;
+  } ticks[] = {{0, 0}, {300, 1}, {1300, 2}, {2000, 2}, {2001, 3}, {6400, 7}, {6500, 7}};
+  for (const auto& t : ticks) {
+    fake->tickCount = 50'000 + t.elapsed;
+    ClockTick(game);
+    EXPECT_EQ(game.state.seconds, t.shown) << t.elapsed;
+  }
   game.state.phase = Over;
+  fake->tickCount += 5000;
   ClockTick(game);
-  EXPECT_EQ(game.state.seconds, 2);
+  EXPECT_EQ(game.state.seconds, 7);
+}
+
+TEST_F(RulesTest, FloodThatStarvesTheTimerStillCountsItsSecondsAndRecordsThem) {
+  fake->tickCount = 0xFFFF'F000;  // the tick count wraps during the game
+  MakeField(49, 49, 0);
+  UncoverCell(game, CellAt(0, 0)->id);
+  ClockTick(game);
+  EXPECT_EQ(game.state.seconds, 0);
+  // No timer message gets through while the flood's clicks queue; the
+  // flood takes 3.5 s and wins.
+  fake->tickCount += 3500;
+  PumpClicks();
+  ASSERT_EQ(game.state.phase, Over);
+  EXPECT_EQ(game.state.seconds, 4);  // 3.5 s shown as the clock counts them
+  EXPECT_EQ(fake->wonSeconds, std::vector<uint32_t>{4});
+  ClockTick(game);
+  EXPECT_EQ(game.state.seconds, 4);
 }
 
 TEST_F(RulesTest, ImpossibleStatesEndTheProgramWithTheirCodes) {

@@ -10,6 +10,7 @@
 //   enabled TITLE ID        prints 1 when its control ID is enabled, else 0
 //   checked TITLE ID        prints 1 when its button ID is checked, else 0
 //   command TITLE ID        posts it the command ID (a menu item)
+//   children TITLE          prints how many child windows it has
 //   active TITLE            prints 1 when the window itself takes input, else 0
 // Exits 1 when no such window exists. Windows without a title are found by
 // their class instead:
@@ -27,6 +28,11 @@
 #include <cstring>
 
 namespace {
+
+BOOL CALLBACK CountWindow(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
 
 BOOL CALLBACK ListWindow(HWND window, LPARAM wanted) {
   char name[256] = {};
@@ -97,6 +103,10 @@ int main(int argc, char** argv) {
     std::fputs(text, stdout);
   } else if (std::strcmp(verb, "enabled") == 0) {
     std::fputs(IsWindowEnabled(GetDlgItem(window, id)) ? "1" : "0", stdout);
+  } else if (std::strcmp(verb, "children") == 0) {
+    int count = 0;
+    EnumChildWindows(window, CountWindow, reinterpret_cast<LPARAM>(&count));
+    std::printf("%d\n", count);
   } else if (std::strcmp(verb, "active") == 0) {
     std::fputs(IsWindowEnabled(window) ? "1" : "0", stdout);
   } else if (std::strcmp(verb, "checked") == 0) {
