@@ -28,6 +28,8 @@ constexpr int ExitUsage = 2;
 
 // A WAV file counts its bytes in 32 bits: some 6.7 hours at most.
 constexpr uint64_t WavFrameLimit = (0xFFFFFFFFull - 36) / BytesPerFrame;
+// Sound goes to the system in writes of this size.
+constexpr size_t OutBufferBytes = size_t{1} << 18;
 constexpr double LongestSeconds = 24000.0;
 
 const char* const HelpText =
@@ -284,8 +286,11 @@ int Render(const Options& options) {
   }
 
   // Large writes: a block at a time through the default buffer costs more
-  // in calls to the system than the mixing does.
-  if (out != nullptr) std::setvbuf(out, nullptr, _IOFBF, size_t{1} << 20);
+  // in calls to the system than the mixing does. The C library keeps its
+  // own small buffer unless it is given one.
+  // It lives as long as the process, as standard output may.
+  static char outBuffer[OutBufferBytes];
+  if (out != nullptr) std::setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
   bool written = out == nullptr || WriteWavHeader(out, frames);
   const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
   auto started = std::chrono::steady_clock::now();
