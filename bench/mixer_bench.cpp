@@ -1,5 +1,6 @@
 // ns per mixed voice-frame: MixVoices over 8 or 32 looping voices, with
-// gains that stay put and with a ramp running all the time.
+// gains that stay put and with a ramp running all the time, with the
+// mixer the processor chooses and with SSE2 alone.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -27,6 +28,10 @@ void MixVoicesBench(benchmark::State& state) {
   PrepareTone();
   const int32_t voiceCount = static_cast<int32_t>(state.range(0));
   const bool ramps = state.range(1) != 0;
+  if (UseWideMixer(state.range(2) != 0) != (state.range(2) != 0)) {
+    state.SkipWithError("this processor has no AVX2");
+    return;
+  }
   std::vector<float> out(2 * BlockFrames);
   PlayerPtr player = NewPlayer();
   ClearVoices(*player);
@@ -57,5 +62,6 @@ void MixVoicesBench(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(MixVoicesBench)->ArgNames({"voices", "ramps"})->ArgsProduct({{8, 32}, {0, 1}});
+// avx2:0 holds the mixer to SSE2 (the floor of every build).
+BENCHMARK(MixVoicesBench)->ArgNames({"voices", "ramps", "avx2"})->ArgsProduct({{8, 32}, {0, 1}, {1, 0}});
 BENCHMARK_MAIN();

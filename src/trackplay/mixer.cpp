@@ -2,6 +2,14 @@
 
 #include <emmintrin.h>
 
+// Where the wide (AVX2) mixer is built at all; see below.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#define QUORBIX_WIDE_MIXER 1
+#include <immintrin.h>
+#else
+#define QUORBIX_WIDE_MIXER 0
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -79,6 +87,148 @@ struct FourFrames {
   }
 };
 
+// The AVX2 mixer: eight frames at a time, chosen at run time where the
+// processor has AVX2. Each frame's value and sums are the SSE2 mixer's to
+// the last bit; only how the neighbours are fetched and how many frames go
+// at once differ. Windows builds keep to SSE2: their compiler cannot be
+// trusted to align 32-byte spills on the stack.
+#if QUORBIX_WIDE_MIXER
+
+#define WIDE_TARGET __attribute__((target("avx2")))
+
+// Positions of eight frames in a row: the low words (fractions) in 32-bit
+// lanes, and the whole-value distance of each frame from the first, which
+// the carries (or borrows) out of the low words decide.
+// A step below two values keeps eight frames' neighbours within 17
+// values: seven steps and a fraction stay below 15, so the farthest pair
+// starts at most 14 values from the first frame.
+constexpr uint64_t WideStepLimit = uint64_t{2} << 32;
+constexpr int32_t WindowReach = 14;
+constexpr uint64_t WindowValues = 17;
+
+template <bool forward>
+struct EightFrames {
+  uint64_t position;
+  uint64_t step8;
+  __m256i fractions;
+  __m256i fractionStep;
+  __m256i highs;   // whole values of 0..7 steps, negative going back
+  __m256i limits;  // a frame's low word past this (signed compare) carried
+  WIDE_TARGET EightFrames(uint64_t start, uint64_t step) : position(start), step8(8 * step) {
+    alignas(32) int32_t low[8], high[8], limit[8];
+    for (int i = 0; i < 8; ++i) {
+      const uint64_t distance = static_cast<uint64_t>(i) * step;
+      low[i] = static_cast<int32_t>(static_cast<uint32_t>(distance));
+      high[i] = static_cast<int32_t>(distance >> 32);
+      if (!forward) high[i] = -high[i];
+      // Forward, the add carried when the low word came out below the
+      // step's; going back, the subtraction borrowed when it came out above
+      // the complement of the step's. Both as signed compares of biased words.
+      const uint32_t bound = forward ? static_cast<uint32_t>(distance) : ~static_cast<uint32_t>(distance);
+      limit[i] = static_cast<int32_t>(bound ^ 0x80000000u);
+    }
+    const __m256i lows = _mm256_load_si256(reinterpret_cast<const __m256i*>(low));
+    const __m256i startWord = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(start)));
+    fractions = forward ? _mm256_add_epi32(startWord, lows) : _mm256_sub_epi32(startWord, lows);
+    fractionStep = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(step8)));
+    highs = _mm256_load_si256(reinterpret_cast<const __m256i*>(high));
+    limits = _mm256_load_si256(reinterpret_cast<const __m256i*>(limit));
+  }
+  // ValueAt for the eight frames, while they lie within one window of 17
+  // values: every neighbour pair is taken out of two loads of the window
+  // (one starting a value later for pairs at odd distances).
+  WIDE_TARGET __m256 Values(const int16_t* data) const {
+    const __m256i biased = _mm256_xor_si256(fractions, _mm256_set1_epi32(static_cast<int32_t>(0x80000000u)));
+    const __m256i distances =
+        forward ? _mm256_sub_epi32(highs, _mm256_cmpgt_epi32(limits, biased))
+                : _mm256_add_epi32(_mm256_add_epi32(highs, _mm256_cmpgt_epi32(biased, limits)),
+                                   _mm256_set1_epi32(WindowReach));
+    const int16_t* window = data + static_cast<uint32_t>(position >> 32) - (forward ? 0 : WindowReach);
+    const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window));
+    const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 1));
+    const __m256i halves = _mm256_srli_epi32(distances, 1);
+    const __m256 pickOdd = _mm256_castsi256_ps(_mm256_slli_epi32(distances, 31));
+    const __m256i pairs = _mm256_castps_si256(
+        _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(even, halves)),
+                         _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(odd, halves)), pickOdd));
+    const __m256 s0 = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, _mm256_set1_epi32(1)));
+    const __m256 rise = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, _mm256_set1_epi32(0x0001FFFF)));
+    const __m256 t =
+        _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fractions, 1)), _mm256_set1_ps(FractionScale));
+    return _mm256_add_ps(s0, _mm256_mul_ps(t, rise));
+  }
+  // Whether the next eight frames' window lies inside the sample's values
+  // (its data and the spare values after it).
+  bool WindowInside(uint64_t values) const {
+    const uint64_t first = position >> 32;
+    return forward ? first + WindowValues <= values : first >= WindowReach;
+  }
+  WIDE_TARGET void Next() {
+    position = forward ? position + step8 : position - step8;
+    fractions = forward ? _mm256_add_epi32(fractions, fractionStep) : _mm256_sub_epi32(fractions, fractionStep);
+  }
+};
+
+// Adds eight values, each times its frame's gains (left, right; g0123 for
+// the first four frames, g4567 for the others), into eight frames.
+WIDE_TARGET inline void AddEightFrames(float* out, __m256 values, __m256 g0123, __m256 g4567) {
+  const __m256 first = _mm256_permutevar8x32_ps(values, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+  const __m256 second = _mm256_permutevar8x32_ps(values, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+  _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), _mm256_mul_ps(first, g0123)));
+  _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), _mm256_mul_ps(second, g4567)));
+}
+
+// MixSteady's whole groups of eight frames; gives the frames mixed.
+template <bool forward>
+WIDE_TARGET int32_t MixSteadyWide(float* out, int32_t count, const int16_t* data, uint64_t values, uint64_t* position,
+                                  uint64_t step, float gainLeft, float gainRight) {
+  const __m256 gains = _mm256_setr_ps(gainLeft, gainRight, gainLeft, gainRight, gainLeft, gainRight, gainLeft,
+                                      gainRight);
+  EightFrames<forward> eight(*position, step);
+  int32_t i = 0;
+  for (; i + 8 <= count && eight.WindowInside(values); i += 8) {
+    AddEightFrames(out + 2 * i, eight.Values(data), gains, gains);
+    eight.Next();
+  }
+  *position = eight.position;
+  return i;
+}
+
+// MixRamp's whole groups of eight frames, the gains running on one frame
+// after another as there.
+template <bool forward>
+WIDE_TARGET int32_t MixRampWide(float* out, int32_t count, const int16_t* data, uint64_t values, uint64_t* position,
+                                uint64_t step, __m128* gain, __m128 gainStep) {
+  EightFrames<forward> eight(*position, step);
+  __m128 g0 = *gain;
+  int32_t i = 0;
+  for (; i + 8 <= count && eight.WindowInside(values); i += 8) {
+    const __m128 g1 = _mm_add_ps(g0, gainStep);
+    const __m128 g2 = _mm_add_ps(g1, gainStep);
+    const __m128 g3 = _mm_add_ps(g2, gainStep);
+    const __m128 g4 = _mm_add_ps(g3, gainStep);
+    const __m128 g5 = _mm_add_ps(g4, gainStep);
+    const __m128 g6 = _mm_add_ps(g5, gainStep);
+    const __m128 g7 = _mm_add_ps(g6, gainStep);
+    const __m256 g0123 = _mm256_setr_m128(_mm_movelh_ps(g0, g1), _mm_movelh_ps(g2, g3));
+    const __m256 g4567 = _mm256_setr_m128(_mm_movelh_ps(g4, g5), _mm_movelh_ps(g6, g7));
+    AddEightFrames(out + 2 * i, eight.Values(data), g0123, g4567);
+    g0 = _mm_add_ps(g7, gainStep);
+    eight.Next();
+  }
+  *position = eight.position;
+  *gain = g0;
+  return i;
+}
+
+bool wideMixing = __builtin_cpu_supports("avx2");
+
+#else
+
+constexpr bool wideMixing = false;
+
+#endif
+
 // Adds four values, each times its frame's left and right gains (g01 for
 // the first two frames, g23 for the others, left first), into four frames.
 inline void AddFrames(float* out, __m128 values, __m128 g01, __m128 g23) {
@@ -88,12 +238,17 @@ inline void AddFrames(float* out, __m128 values, __m128 g01, __m128 g23) {
 
 // Fixed gains; the pass never crosses a boundary.
 template <bool forward>
-uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t position, uint64_t step,
+uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t values, uint64_t position, uint64_t step,
                    float gainLeft, float gainRight) {
   const __m128 gains = _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight);
   auto next = [step](uint64_t p) { return forward ? p + step : p - step; };
-  FourFrames<forward> four(position, step);
   int32_t i = 0;
+#if QUORBIX_WIDE_MIXER
+  if (wideMixing && step < WideStepLimit) {
+    i = MixSteadyWide<forward>(out, count, data, values, &position, step, gainLeft, gainRight);
+  }
+#endif
+  FourFrames<forward> four(position, step);
   for (; i + 4 <= count; i += 4) {
     AddFrames(out + 2 * i, four.Values(data), gains, gains);
     four.Next();
@@ -112,13 +267,16 @@ uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t posi
 // Each frame's gains are the running sum, one step after another, as the
 // ramp has always made them.
 template <bool forward>
-uint64_t MixRamp(float* out, int32_t count, const int16_t* data, uint64_t position, uint64_t step,
+uint64_t MixRamp(float* out, int32_t count, const int16_t* data, uint64_t values, uint64_t position, uint64_t step,
                  float* gainLeft, float* gainRight, float stepLeft, float stepRight) {
   __m128 gain = _mm_setr_ps(*gainLeft, *gainRight, 0.0f, 0.0f);
   const __m128 gainStep = _mm_setr_ps(stepLeft, stepRight, 0.0f, 0.0f);
   auto next = [step](uint64_t p) { return forward ? p + step : p - step; };
-  FourFrames<forward> four(position, step);
   int32_t i = 0;
+#if QUORBIX_WIDE_MIXER
+  if (wideMixing && step < WideStepLimit) i = MixRampWide<forward>(out, count, data, values, &position, step, &gain, gainStep);
+#endif
+  FourFrames<forward> four(position, step);
   for (; i + 4 <= count; i += 4) {
     const __m128 g1 = _mm_add_ps(gain, gainStep);
     const __m128 g2 = _mm_add_ps(g1, gainStep);
@@ -227,6 +385,8 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
     return;
   }
   const int16_t* data = sample->data;
+  // The values that may be read: the data and the spare ones after it.
+  const uint64_t values = uint64_t{sample->length} + SpareSampleValues;
   const int64_t loopStart = static_cast<int64_t>(sample->loopStart) << 32;
   const int64_t loopEnd = static_cast<int64_t>(sample->loopStart + sample->loopLength) << 32;
   const int64_t length = static_cast<int64_t>(sample->length) << 32;
@@ -269,9 +429,9 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
       if (ramp) {
         float left = voice->currentLeft / 256.0f / 255.0f;
         float right = voice->currentRight / 256.0f / 255.0f;
-        to = forward ? MixRamp<true>(out, count, data, from, step, &left, &right, voice->rampStepLeft,
+        to = forward ? MixRamp<true>(out, count, data, values, from, step, &left, &right, voice->rampStepLeft,
                                      voice->rampStepRight)
-                     : MixRamp<false>(out, count, data, from, step, &left, &right, voice->rampStepLeft,
+                     : MixRamp<false>(out, count, data, values, from, step, &left, &right, voice->rampStepLeft,
                                       voice->rampStepRight);
         voice->currentLeft = RoundGain(left * 255.0f * 256.0f);
         voice->currentRight = RoundGain(right * 255.0f * 256.0f);
@@ -292,8 +452,8 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
       } else {
         float left = voice->targetLeft / 256.0f / 255.0f;
         float right = voice->targetRight / 256.0f / 255.0f;
-        to = forward ? MixSteady<true>(out, count, data, from, step, left, right)
-                     : MixSteady<false>(out, count, data, from, step, left, right);
+        to = forward ? MixSteady<true>(out, count, data, values, from, step, left, right)
+                     : MixSteady<false>(out, count, data, values, from, step, left, right);
       }
       position = static_cast<int64_t>(to);
     }
@@ -319,6 +479,15 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
 }
 
 }  // namespace
+
+bool UseWideMixer(bool wanted) {
+#if QUORBIX_WIDE_MIXER
+  wideMixing = wanted && __builtin_cpu_supports("avx2");
+#else
+  (void)wanted;
+#endif
+  return wideMixing;
+}
 
 void MixVoices(Player& player, float* out, int32_t frames) {
   for (Voice& voice : player.voices) {

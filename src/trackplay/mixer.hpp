@@ -27,6 +27,13 @@ struct Player;
 // out, moving the voices on; voices that run off a one-shot sample lose it.
 void MixVoices(Player& player, float* out, int32_t frames);
 
+// The mixer works eight frames at a time with AVX2 where the build and the
+// processor have it (not in Windows builds), four at a time with SSE2
+// otherwise; both give the same floats to the last bit. Tests and
+// benchmarks may hold it to SSE2 (false) or let it choose again (true).
+// Gives whether the AVX2 mixer is used from now on.
+bool UseWideMixer(bool wanted);
+
 // Rounds each float to the nearest integer (ties to even) and clamps it to
 // 16 bits.
 void ConvertBlock(int16_t* destination, const float* source, int32_t frames);

@@ -81,8 +81,17 @@ bool SameVoice(const Player& fast, const Player& reference, int32_t v) {
 
 // Exact equality, not within a step: the fast mixer keeps every frame's
 // operations and their order (interpolate, times the gain, added to the
-// output, voice after voice).
-TEST(MixerMatchTest, FastMixerMatchesTheFrameByFrameOneExactly) {
+// output, voice after voice). Both of its widths are held to it: AVX2 where
+// this processor has it, and SSE2, which every build has.
+class MixerMatchTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (UseWideMixer(GetParam()) != GetParam()) GTEST_SKIP() << "this processor or build has no AVX2 mixer";
+  }
+  void TearDown() override { UseWideMixer(true); }
+};
+
+TEST_P(MixerMatchTest, FastMixerMatchesTheFrameByFrameOneExactly) {
   constexpr int Blocks = 10 * 50;  // the first 10 seconds
   InstallMemoryFileCallbacks();
   std::vector<MatchCase> cases = MatchCases();
@@ -117,5 +126,8 @@ TEST(MixerMatchTest, FastMixerMatchesTheFrameByFrameOneExactly) {
     RemoveMemoryFiles();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, MixerMatchTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Sse2"; });
 
 }  // namespace
