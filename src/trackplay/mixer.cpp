@@ -513,10 +513,9 @@ void ConvertBlock(int16_t* destination, const float* source, int32_t frames) {
   }
 }
 
-void FillBlock(Player& player) {
+void MixBlock(Player& player, float* mix, int16_t* sound) {
   Module* module = player.module;
-  float* block = player.mixBuffer + static_cast<size_t>(player.writeBlock) * BlockFrames * OutputChannels;
-  std::fill(block, block + BlockFrames * OutputChannels, 0.0f);
+  std::fill(mix, mix + BlockFrames * OutputChannels, 0.0f);
   int32_t done = 0;
   while (done < BlockFrames) {
     if (module->samplesLeftInTick == 0) {
@@ -524,12 +523,16 @@ void FillBlock(Player& player) {
       module->samplesLeftInTick = module->samplesPerTick;
     }
     int32_t n = std::min(module->samplesLeftInTick, BlockFrames - done);
-    MixVoices(player, block + done * OutputChannels, n);
+    MixVoices(player, mix + done * OutputChannels, n);
     done += n;
     module->samplesLeftInTick -= n;
   }
-  ConvertBlock(player.waveRing + static_cast<size_t>(player.writeBlock) * BlockFrames * OutputChannels, block,
-               BlockFrames);
+  ConvertBlock(sound, mix, BlockFrames);
+}
+
+void FillBlock(Player& player) {
+  const size_t at = static_cast<size_t>(player.writeBlock) * BlockFrames * OutputChannels;
+  MixBlock(player, player.mixBuffer + at, player.waveRing + at);
   player.writeBlock = (player.writeBlock + 1) % RingBlocks;
 }
 

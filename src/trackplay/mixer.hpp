@@ -38,9 +38,14 @@ bool UseWideMixer(bool wanted);
 // 16 bits.
 void ConvertBlock(int16_t* destination, const float* source, int32_t frames);
 
-// Mixes the player's write block, ticking its module whenever a tick's
-// frames are done (ticks run on across blocks), converts it into the wave
-// ring and moves on to the next block. The player must have been started.
+// Mixes one block of BlockFrames frames into mix, ticking the player's
+// module whenever a tick's frames are done (ticks run on across blocks),
+// and converts it into 16-bit frames at sound. The player needs its module,
+// not its rings: the offline renderer mixes into buffers of its own.
+void MixBlock(Player& player, float* mix, int16_t* sound);
+
+// MixBlock into the player's write block of both rings, then on to the
+// next block. The player must have been started.
 void FillBlock(Player& player);
 
 // The device counts played bytes in 32 bits, which wrap after about 6.8

@@ -28,8 +28,10 @@ constexpr int ExitUsage = 2;
 
 // A WAV file counts its bytes in 32 bits: some 6.7 hours at most.
 constexpr uint64_t WavFrameLimit = (0xFFFFFFFFull - 36) / BytesPerFrame;
-// Sound goes to the system in writes of this size.
-constexpr size_t OutBufferBytes = size_t{1} << 18;
+// Sound is made straight into a chunk of this many blocks (about 226 KB),
+// which goes to the output in one write.
+constexpr int32_t ChunkBlocks = 64;
+constexpr size_t ChunkFrames = size_t{ChunkBlocks} * BlockFrames;
 constexpr double LongestSeconds = 24000.0;
 
 const char* const HelpText =
@@ -277,34 +279,31 @@ int Render(const Options& options) {
       return ExitRefused;
     }
   }
-  // The same start as the plug-in's output.
+  // The plug-in's start without its rings: the blocks go into a chunk of
+  // the tool's own instead.
   PlayerPtr player = NewPlayer();
-  if (!StartPlayer(*player, module.get())) {
-    std::fprintf(stderr, "xmrender: out of memory\n");
-    if (out != nullptr && !toStdout) std::fclose(out);
-    return ExitRefused;
-  }
+  ResetPlayer(*player, module.get());
 
-  // Large writes: a block at a time through the default buffer costs more
-  // in calls to the system than the mixing does. The C library keeps its
-  // own small buffer unless it is given one.
-  // It lives as long as the process, as standard output may.
-  static char outBuffer[OutBufferBytes];
-  if (out != nullptr) std::setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
+  // The chunks go out as they are, not copied through the C library's
+  // buffer (which it keeps small unless given one).
+  if (out != nullptr) std::setvbuf(out, nullptr, _IONBF, 0);
   bool written = out == nullptr || WriteWavHeader(out, frames);
   const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
   auto started = std::chrono::steady_clock::now();
+  std::vector<int16_t> chunk(ChunkFrames * OutputChannels);
+  std::vector<float> mix(static_cast<size_t>(BlockFrames) * OutputChannels);
+  size_t inChunk = 0;  // frames
   uint64_t done = 0;
   int shownPercent = -1;
   while (done < frames && written) {
-    int32_t block = player->writeBlock;
-    FillBlock(*player);
+    MixBlock(*player, mix.data(), chunk.data() + inChunk * OutputChannels);
     size_t n = frames - done < static_cast<uint64_t>(BlockFrames) ? static_cast<size_t>(frames - done) : BlockFrames;
-    if (out != nullptr) {
-      const int16_t* sound = player->waveRing + static_cast<size_t>(block) * BlockFrames * OutputChannels;
-      written = std::fwrite(sound, BytesPerFrame, n, out) == n;
-    }
+    inChunk += n;
     done += n;
+    if (inChunk + BlockFrames > ChunkFrames || done == frames) {
+      if (out != nullptr) written = std::fwrite(chunk.data(), BytesPerFrame, inChunk, out) == inChunk;
+      inChunk = 0;
+    }
     int percent = static_cast<int>(done * 100 / frames);
     if (showProgress && percent != shownPercent) {
       shownPercent = percent;
