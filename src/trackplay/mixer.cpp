@@ -354,7 +354,14 @@ int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, 
     }
   }
   if (voice->targetLeft == 0 && voice->targetRight == 0) {
-    for (; i < frames; ++i) move();
+    // Silent: the phase moves on all at once when the sum fits, which in
+    // any loop a note plays it does.
+    const uint64_t moves = static_cast<uint64_t>(frames - i);
+    if (moves > 0 && advance <= (UINT64_MAX - phase) / moves) {
+      phase = (phase + moves * advance) % round;
+    } else {
+      for (; i < frames; ++i) move();
+    }
   } else {
     const float gainLeft = voice->targetLeft / 256.0f / 255.0f;
     const float gainRight = voice->targetRight / 256.0f / 255.0f;
@@ -376,6 +383,45 @@ int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, 
   }
   voice->direction = phase < length ? Forward : Backward;
   return static_cast<int64_t>(at(phase));
+}
+
+// Calls longer than this are left to the passes, so a silent voice's
+// whole move stays far inside 64 bits.
+constexpr int32_t MaxSkippedFrames = 1 << 16;
+
+// A silent voice (no gains, no ramp) outside a short loop, moved on over
+// the whole call at once: where the passes would have left it, with the
+// same turn, wrap or end at the last boundary it reaches. False, with
+// nothing changed, for the rare states left to the passes (a forward loop
+// or a one-shot sample played backwards, sums near the 64-bit limit).
+bool SkipSilent(Voice* voice, int64_t* position, int32_t frames, uint64_t step, int64_t loopStart, int64_t loopEnd,
+                int64_t length) {
+  const Sample* sample = voice->sample;
+  const bool forward = voice->direction != Backward;
+  const bool pingPong = sample->loopType == PingPongLoop;
+  if (!pingPong && !(forward && (sample->loopType == ForwardLoop || sample->loopType == NoLoop))) return false;
+  const int64_t from = *position;
+  if (frames > MaxSkippedFrames || from < 0) return false;
+  const int64_t distance = static_cast<int64_t>(static_cast<uint64_t>(frames) * step);
+  if (forward && from > INT64_MAX - distance) return false;
+  // The boundary the passes stop at: the loop's end (or the sample's, for
+  // a voice already past the loop) going forward, the loop's start back.
+  const int64_t boundary = forward ? (from > loopEnd ? length : loopEnd) : loopStart;
+  const bool reaches = forward ? distance >= boundary - from : distance >= from - boundary;
+  int64_t to = forward ? from + distance : from - distance;
+  if (reaches) {
+    if (pingPong) {
+      TurnPingPong(voice, &to, loopStart, loopEnd);
+    } else if (sample->loopType == ForwardLoop) {
+      const int64_t loopLength = loopEnd - loopStart;
+      to -= ((to - loopEnd) / loopLength + 1) * loopLength;
+    } else {
+      to = 0;
+      voice->sample = nullptr;
+    }
+  }
+  *position = to;
+  return true;
 }
 
 void MixVoice(Voice* voice, float* out, int32_t frames) {
@@ -406,6 +452,10 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
       position = sample->loopType == PingPongLoop
                      ? WalkLoop<true>(voice, out, frames, data, position, step, loopStart, loopEnd)
                      : WalkLoop<false>(voice, out, frames, data, position, step, loopStart, loopEnd);
+      break;
+    }
+    if (!ramp && voice->targetLeft == 0 && voice->targetRight == 0 && data != nullptr &&
+        SkipSilent(voice, &position, frames, step, loopStart, loopEnd, length)) {
       break;
     }
     int64_t distance = forward ? (position > loopEnd ? length : loopEnd) - position : position - loopStart;
@@ -463,8 +513,9 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
     if (!atBoundary) continue;
     if (sample->loopType == ForwardLoop) {
       if (position >= loopEnd) {
+        // Mostly less than a loop past its end: no division then.
         int64_t loopLength = loopEnd - loopStart;
-        position -= ((position - loopEnd) / loopLength + 1) * loopLength;
+        position -= position - loopEnd < loopLength ? loopLength : ((position - loopEnd) / loopLength + 1) * loopLength;
       }
     } else if (sample->loopType == PingPongLoop) {
       if (forward ? position >= loopEnd : position <= loopStart) TurnPingPong(voice, &position, loopStart, loopEnd);

@@ -48,8 +48,9 @@ inline bool PrepareRamp(Voice* voice) {
   voice->rampTargetRight = voice->targetRight;
   int32_t left = voice->targetLeft - voice->currentLeft;
   int32_t right = voice->targetRight - voice->currentRight;
-  voice->rampStepLeft = static_cast<float>(left) / 256.0f / 255.0f / RampLength;
-  voice->rampStepRight = static_cast<float>(right) / 256.0f / 255.0f / RampLength;
+  // No change gives a step of +0 without the divisions.
+  voice->rampStepLeft = left != 0 ? static_cast<float>(left) / 256.0f / 255.0f / RampLength : 0.0f;
+  voice->rampStepRight = right != 0 ? static_cast<float>(right) / 256.0f / 255.0f / RampLength : 0.0f;
   voice->rampFrames = left != 0 || right != 0 ? RampLength : 0;
   return voice->rampFrames != 0;
 }

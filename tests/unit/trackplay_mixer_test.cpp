@@ -126,25 +126,55 @@ TEST(MixVoicesTest, RampReachesItsTargetInExactly128Frames) {
   }
 }
 
+// A voice faded to nothing is moved on a whole call at a time, a heard one
+// pass by pass: with the same sample, step and start they must stay at the
+// same place through wraps, ping-pong turns both ways and the end of a
+// one-shot sample, whatever the call's length.
 TEST(MixVoicesTest, FadedVoiceMovesOnLikeAHeardOne) {
-  PlayerPtr player = NewPlayer();
-  // Voice 0 heard, voice 1 faded to nothing: the same sample, step and
-  // loops, so they must stay at the same place, through ping-pong turns.
-  OwnedSample tone(std::vector<int16_t>(300, 700), PingPongLoop, 100, 150);
-  Voice* heard = LoneVoice(*player, &tone.sample, 10, 2, 0x7654'3210u);
-  Voice* faded = &player->voices[1];
-  *faded = *heard;
-  faded->index = 1;
-  faded->targetLeft = faded->targetRight = faded->rampTargetLeft = faded->rampTargetRight = 0;
-  faded->currentLeft = faded->currentRight = 0;
-  std::vector<float> out(2 * 97);
-  for (int call = 0; call < 50; ++call) {
-    std::fill(out.begin(), out.end(), 0.0f);
-    MixVoices(*player, out.data(), 97);
-    ASSERT_EQ(faded->position, heard->position) << call;
-    ASSERT_EQ(faded->positionFraction, heard->positionFraction) << call;
-    ASSERT_EQ(faded->direction, heard->direction) << call;
-    ASSERT_FLOAT_EQ(out[0], 700.0f * 127 / 255) << call;
+  struct Case {
+    const char* name;
+    uint8_t loopType;
+    uint32_t loopStart, loopLength, position;
+    int32_t step;
+    uint32_t stepFraction;
+    int32_t direction;
+  };
+  const Case cases[] = {
+      {"ping-pong from before the loop", PingPongLoop, 100, 150, 10, 2, 0x7654'3210u, Forward},
+      {"ping-pong going back", PingPongLoop, 100, 150, 200, 0, 0x9000'0000u, Backward},
+      {"ping-pong past the loop's end", PingPongLoop, 100, 150, 280, 1, 0x1234'5678u, Forward},
+      {"ping-pong, steps of many loops", PingPongLoop, 100, 150, 120, 40, 0x0000'0001u, Forward},
+      {"forward loop", ForwardLoop, 100, 150, 0, 1, 0x8000'0000u, Forward},
+      {"forward loop from past its end", ForwardLoop, 40, 60, 150, 0, 0x4000'0000u, Forward},
+      {"forward loop ending on a boundary", ForwardLoop, 100, 150, 100, 1, 0, Forward},
+      {"one-shot", NoLoop, 0, 300, 0, 1, 0x2000'0000u, Forward},
+      {"standing still", ForwardLoop, 100, 150, 120, 0, 0, Forward},
+  };
+  for (const Case& c : cases) {
+    for (int32_t frames : {1, 7, 97, 884}) {
+      PlayerPtr player = NewPlayer();
+      OwnedSample tone(std::vector<int16_t>(300, 700), c.loopType, c.loopStart, c.loopLength);
+      Voice* heard = LoneVoice(*player, &tone.sample, c.position, c.step, c.stepFraction);
+      heard->direction = c.direction;
+      Voice* faded = &player->voices[1];
+      *faded = *heard;
+      faded->index = 1;
+      faded->targetLeft = faded->targetRight = faded->rampTargetLeft = faded->rampTargetRight = 0;
+      faded->currentLeft = faded->currentRight = 0;
+      std::vector<float> out(2 * static_cast<size_t>(frames));
+      for (int call = 0; call < 40; ++call) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        MixVoices(*player, out.data(), frames);
+        ASSERT_EQ(faded->sample, heard->sample) << c.name << ", " << frames << " frames, call " << call;
+        ASSERT_EQ(faded->position, heard->position) << c.name << ", " << frames << " frames, call " << call;
+        ASSERT_EQ(faded->positionFraction, heard->positionFraction) << c.name << ", " << frames << " frames";
+        ASSERT_EQ(faded->direction, heard->direction) << c.name << ", " << frames << " frames, call " << call;
+        // Heard (the last value leans toward the zero after the data).
+        if (heard->sample != nullptr) {
+          ASSERT_GT(out[0], 0.0f) << c.name << ", call " << call;
+        }
+      }
+    }
   }
 }
 
