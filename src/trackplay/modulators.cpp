@@ -4,6 +4,8 @@
 #include "trackplay/modulators.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -25,13 +27,37 @@ constexpr int64_t LowestFrequency = 100;
 constexpr int64_t HighestFrequency = static_cast<int64_t>(OutputRate) * MaxStepValues;
 
 // 0..255 over half a wave; |sin| so the caller picks the sign.
-int32_t SineAmplitude(int32_t pos) {
+int32_t ComputeSineAmplitude(int32_t pos) {
   return static_cast<int32_t>(std::fabs(std::sin(pos * 2 * VibratoPhaseStep)) * 256);
 }
 
+int32_t ComputeAutoVibratoSine(int32_t q) {
+  return static_cast<int32_t>(std::sin(static_cast<double>(q) * static_cast<double>(AutoVibratoPhaseStep)) * 64);
+}
+
+// The waves are read every tick of every vibrating channel: the positions
+// they are read at are tabled once, from the same expressions.
+constexpr int32_t SinePositions = 128;  // -64..63; vibrato and tremolo use -32..31
+constexpr int32_t AutoVibratoPositions = 256;
+
+int32_t SineAmplitude(int32_t pos) {
+  static const auto table = [] {
+    std::array<int32_t, SinePositions> values{};
+    for (int32_t i = 0; i < SinePositions; ++i) values[i] = ComputeSineAmplitude(i - SinePositions / 2);
+    return values;
+  }();
+  const int32_t at = pos + SinePositions / 2;
+  return at >= 0 && at < SinePositions ? table[at] : ComputeSineAmplitude(pos);
+}
+
 int32_t AutoVibratoAmplitude(uint8_t type, int32_t q) {
+  static const auto sine = [] {
+    std::array<int32_t, AutoVibratoPositions> values{};
+    for (int32_t i = 0; i < AutoVibratoPositions; ++i) values[i] = ComputeAutoVibratoSine(i);
+    return values;
+  }();
   switch (type) {
-    case 0: return static_cast<int32_t>(std::sin(static_cast<double>(q) * static_cast<double>(AutoVibratoPhaseStep)) * 64);
+    case 0: return q >= 0 && q < AutoVibratoPositions ? sine[q] : ComputeAutoVibratoSine(q);
     case 1: return q < 128 ? 64 : -64;
     case 2: return (128 - ((q + 128) % 256)) >> 1;
     case 3: return (128 - ((384 - q) % 256)) >> 1;
@@ -200,11 +226,32 @@ int32_t AmigaPeriod(int32_t note, int32_t finetune) {
   return p0 + (p0 - p1) * finetune / -128;
 }
 
-int64_t LinearFrequency(int32_t period) {
+namespace {
+
+int64_t ComputeLinearFrequency(int32_t period) {
   double exponent = static_cast<double>(LinearCentre - static_cast<int64_t>(period)) * static_cast<double>(LinearExponent);
   double frequency = std::floor(std::pow(2.0, exponent) * BaseFrequency);
   // Far-off periods (slides run unbounded) must still convert to a number.
   return static_cast<int64_t>(std::clamp(frequency, 0.0, static_cast<double>(HighestFrequency)));
+}
+
+// Every note's period in linear mode (down to 0) and a wide margin for
+// slides. Each one is worked out the first time a tick needs it and kept,
+// plus one, so 0 means not yet; players on other threads may fill it too.
+constexpr int32_t TabledPeriods = 1 << 14;
+std::atomic<int64_t> linearFrequencies[TabledPeriods];
+
+}  // namespace
+
+int64_t LinearFrequency(int32_t period) {
+  if (period < 0 || period >= TabledPeriods) return ComputeLinearFrequency(period);
+  std::atomic<int64_t>& kept = linearFrequencies[period];
+  int64_t known = kept.load(std::memory_order_relaxed);
+  if (known == 0) {
+    known = ComputeLinearFrequency(period) + 1;
+    kept.store(known, std::memory_order_relaxed);
+  }
+  return known - 1;
 }
 
 int64_t AmigaFrequency(int32_t period) { return period == 0 ? 0 : AmigaClock / static_cast<int64_t>(period); }
