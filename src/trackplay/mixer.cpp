@@ -236,10 +236,11 @@ inline void AddFrames(float* out, __m128 values, __m128 g01, __m128 g23) {
   _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_mul_ps(_mm_unpackhi_ps(values, values), g23)));
 }
 
-// Fixed gains; the pass never crosses a boundary.
+// Fixed gains; the pass never crosses a boundary. `values` is how many
+// values of the sample may be read (the wide mixer's windows stay inside).
 template <bool forward>
-uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t values, uint64_t position, uint64_t step,
-                   float gainLeft, float gainRight) {
+uint64_t MixSteady(float* out, int32_t count, const int16_t* data, [[maybe_unused]] uint64_t values, uint64_t position,
+                   uint64_t step, float gainLeft, float gainRight) {
   const __m128 gains = _mm_setr_ps(gainLeft, gainRight, gainLeft, gainRight);
   auto next = [step](uint64_t p) { return forward ? p + step : p - step; };
   int32_t i = 0;
@@ -267,14 +268,16 @@ uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t valu
 // Each frame's gains are the running sum, one step after another, as the
 // ramp has always made them.
 template <bool forward>
-uint64_t MixRamp(float* out, int32_t count, const int16_t* data, uint64_t values, uint64_t position, uint64_t step,
-                 float* gainLeft, float* gainRight, float stepLeft, float stepRight) {
+uint64_t MixRamp(float* out, int32_t count, const int16_t* data, [[maybe_unused]] uint64_t values, uint64_t position,
+                 uint64_t step, float* gainLeft, float* gainRight, float stepLeft, float stepRight) {
   __m128 gain = _mm_setr_ps(*gainLeft, *gainRight, 0.0f, 0.0f);
   const __m128 gainStep = _mm_setr_ps(stepLeft, stepRight, 0.0f, 0.0f);
   auto next = [step](uint64_t p) { return forward ? p + step : p - step; };
   int32_t i = 0;
 #if QUORBIX_WIDE_MIXER
-  if (wideMixing && step < WideStepLimit) i = MixRampWide<forward>(out, count, data, values, &position, step, &gain, gainStep);
+  if (wideMixing && step < WideStepLimit) {
+    i = MixRampWide<forward>(out, count, data, values, &position, step, &gain, gainStep);
+  }
 #endif
   FourFrames<forward> four(position, step);
   for (; i + 4 <= count; i += 4) {
