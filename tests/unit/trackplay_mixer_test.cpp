@@ -47,6 +47,17 @@ Voice* LoneVoice(Player& player, Sample* sample, uint32_t position, int32_t step
   return voice;
 }
 
+// Voice 1 as a copy of the given voice, faded to nothing: it is only moved
+// on, never mixed, and must keep the same place as the one heard.
+Voice* FadedTwin(Player& player, const Voice& heard) {
+  Voice* faded = &player.voices[1];
+  *faded = heard;
+  faded->index = 1;
+  faded->targetLeft = faded->targetRight = faded->rampTargetLeft = faded->rampTargetRight = 0;
+  faded->currentLeft = faded->currentRight = 0;
+  return faded;
+}
+
 TEST(MixVoicesTest, ForwardLoopWrapsByItsLength) {
   PlayerPtr player = NewPlayer();
   OwnedSample tone(std::vector<int16_t>(1200, 500), ForwardLoop, 1000, 100);
@@ -156,11 +167,7 @@ TEST(MixVoicesTest, FadedVoiceMovesOnLikeAHeardOne) {
       OwnedSample tone(std::vector<int16_t>(300, 700), c.loopType, c.loopStart, c.loopLength);
       Voice* heard = LoneVoice(*player, &tone.sample, c.position, c.step, c.stepFraction);
       heard->direction = c.direction;
-      Voice* faded = &player->voices[1];
-      *faded = *heard;
-      faded->index = 1;
-      faded->targetLeft = faded->targetRight = faded->rampTargetLeft = faded->rampTargetRight = 0;
-      faded->currentLeft = faded->currentRight = 0;
+      Voice* faded = FadedTwin(*player, *heard);
       std::vector<float> out(2 * static_cast<size_t>(frames));
       for (int call = 0; call < 40; ++call) {
         std::fill(out.begin(), out.end(), 0.0f);
@@ -210,11 +217,7 @@ TEST(MixVoicesTest, ExtremeStepsStayInsideLongSamples) {
     tone.values[Length] = 1000;
     Voice* heard = LoneVoice(*player, &tone.sample, c.position, c.step, c.stepFraction);
     heard->positionFraction = c.positionFraction;
-    Voice* faded = &player->voices[1];
-    *faded = *heard;
-    faded->index = 1;
-    faded->targetLeft = faded->targetRight = faded->rampTargetLeft = faded->rampTargetRight = 0;
-    faded->currentLeft = faded->currentRight = 0;
+    Voice* faded = FadedTwin(*player, *heard);
     std::vector<float> out(2 * BlockFrames);
     int32_t heardFrames = 0;
     bool inLoop = false;  // once there, a looped voice stays in its loop
