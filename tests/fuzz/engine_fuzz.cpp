@@ -4,16 +4,20 @@
 // hold), loops of one or two values, any effect with any parameter, and
 // voices whose steps and positions are set to extremes between ticks. Every
 // tick is mixed in full. Nothing may be read outside a sample's values and
-// spare values, and every voice must stay inside its sample.
+// spare values, every voice must stay inside its sample, and every call's
+// floats and voices must be those of the frame-by-frame mixer.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "support/reference_mixer.hpp"
 #include "trackplay/module.hpp"
 #include "trackplay/player.hpp"
 
@@ -194,6 +198,8 @@ void CheckVoices(const Player& player, const float* out, int32_t frames) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static float mixed[2 * BlockFrames];
+  static float expected[2 * BlockFrames];
+  static Voice voices[VoiceCount];
   FuzzedDataProvider in(data, size);
   Built built;
   BuildModule(in, built);
@@ -212,8 +218,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (frames > 0) {
       int32_t n = std::min(frames, BlockFrames);
       std::fill(mixed, mixed + 2 * n, 0.0f);
+      std::fill(expected, expected + 2 * n, 0.0f);
+      std::copy(std::begin(player->voices), std::end(player->voices), std::begin(voices));
       MixVoices(*player, mixed, n);
       CheckVoices(*player, mixed, n);
+      // The fast mixer makes the frame-by-frame one's floats and leaves
+      // every voice as it would, from any state.
+      ReferenceMixVoiceArray(voices, VoiceCount, expected, n);
+      if (std::memcmp(mixed, expected, sizeof(float) * 2 * n) != 0 ||
+          std::memcmp(voices, player->voices, sizeof voices) != 0) {
+        std::abort();
+      }
       frames -= n;
     }
   }

@@ -233,6 +233,12 @@ void ReferenceConvertBlock(int16_t* destination, const float* source, int32_t fr
 
 }  // namespace
 
+void ReferenceMixVoiceArray(Voice* voices, int32_t count, float* out, int32_t frames) {
+  for (int32_t v = 0; v < count; ++v) {
+    if (voices[v].sample != nullptr) MixVoice(&voices[v], out, frames);
+  }
+}
+
 void ReferenceFillBlock(Player& player) {
   Module* module = player.module;
   float* block = player.mixBuffer + static_cast<size_t>(player.writeBlock) * BlockFrames * OutputChannels;
