@@ -3,6 +3,7 @@
 // mixer the processor chooses and with SSE2 alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "trackplay/player.hpp"
@@ -63,5 +64,14 @@ void MixVoicesBench(benchmark::State& state) {
 }  // namespace
 
 // avx2:0 holds the mixer to SSE2 (the floor of every build).
-BENCHMARK(MixVoicesBench)->ArgNames({"voices", "ramps", "avx2"})->ArgsProduct({{8, 32}, {0, 1}, {1, 0}});
+// Five runs of each, reported as their median and their least: on a
+// machine shared with other work the least is the one it disturbed least.
+BENCHMARK(MixVoicesBench)
+    ->ArgNames({"voices", "ramps", "avx2"})
+    ->ArgsProduct({{8, 32}, {0, 1}, {1, 0}})
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("least", [](const std::vector<double>& runs) {
+      return *std::min_element(runs.begin(), runs.end());
+    });
 BENCHMARK_MAIN();
