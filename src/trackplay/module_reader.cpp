@@ -5,7 +5,10 @@
 // file that ends early keeps what it holds: past the song header, whatever
 // the file no longer has reads as zeros, which the reader turns into empty
 // patterns, empty instruments and shortened samples.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -263,29 +266,94 @@ uint32_t ReadSampleHeader(const uint8_t* header, uint32_t bytesThere, Sample* sa
 
 uint64_t SampleFileBytes(const Sample* sample) { return static_cast<uint64_t>(sample->bits) * sample->length / 8; }
 
+// Delta decoding: each value in the file is the change from the one before
+// (mod 256 or 65536), from 0 at the sample's start. Both decoders run 16 or
+// 8 values at a time as running sums in SSE2 lanes, carrying the last sum
+// on; integer sums mod 2^n, so they are the one-by-one sums exactly.
+
+// The last lane of 8 16-bit lanes in all of them.
+inline __m128i LastWord(__m128i x) {
+  const __m128i high = _mm_shufflehi_epi16(x, _MM_SHUFFLE(3, 3, 3, 3));
+  return _mm_unpackhi_epi64(high, high);
+}
+
+// 8-bit deltas into 16-bit values (the byte's sum times 256), from
+// `previous` on; gives the last sum.
+uint8_t DecodeEightBit(const uint8_t* deltas, uint32_t count, int16_t* out, uint8_t previous) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i carry = _mm_set1_epi8(static_cast<char>(previous));
+  uint32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(deltas + i));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+    x = _mm_add_epi8(x, carry);
+    // Each byte as the high half of its word: the sum times 256.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(zero, x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(zero, x));
+    carry = LastWord(_mm_unpackhi_epi8(x, x));
+  }
+  auto value = static_cast<uint8_t>(_mm_cvtsi128_si32(carry));
+  for (; i < count; ++i) {
+    value = static_cast<uint8_t>(value + deltas[i]);
+    out[i] = static_cast<int16_t>(static_cast<uint16_t>(value << 8));
+  }
+  return value;
+}
+
+// 16-bit deltas, in place.
+void DecodeSixteenBit(int16_t* values, uint32_t count) {
+  __m128i carry = _mm_setzero_si128();
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+    x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+    x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
+    x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
+    x = _mm_add_epi16(x, carry);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), x);
+    carry = LastWord(x);
+  }
+  auto value = static_cast<uint16_t>(_mm_cvtsi128_si32(carry));
+  for (; i < count; ++i) {
+    value = static_cast<uint16_t>(value + static_cast<uint16_t>(values[i]));
+    values[i] = static_cast<int16_t>(value);
+  }
+}
+
+// 8-bit sample data goes through a buffer of this size on its way to the
+// 16-bit values.
+constexpr uint32_t EightBitChunk = 1 << 16;
+
 // Reads the sample's bytes into its data and makes them 16-bit values:
 // widened, delta-decoded, and with one value past the loop end for the
 // interpolating mixer. The odd last byte of a 16-bit sample is passed over,
 // so the next sample starts where its header says.
 bool ReadSampleData(ModuleFile* file, Sample* sample, uint32_t fileBytes) {
-  uint32_t bytes = static_cast<uint32_t>(SampleFileBytes(sample));
-  auto* raw = reinterpret_cast<uint8_t*>(sample->data);
-  if (!ReadModuleFile(file, raw, bytes) || !SkipWhatIsThere(file, fileBytes - bytes)) return Refuse(ModuleTruncated);
-  if (sample->length == 0) return true;
-
+  const uint32_t bytes = static_cast<uint32_t>(SampleFileBytes(sample));
   int16_t* data = sample->data;
   if (sample->bits == 8) {
-    // Backwards, so no byte is overwritten before it is widened.
-    for (uint32_t i = sample->length; i-- > 0;) data[i] = static_cast<int16_t>(static_cast<int8_t>(raw[i]) * 256);
-    sample->bits = 16;
+    // Read a chunk at a time and decoded straight into the values.
+    std::vector<uint8_t> chunk(std::min(bytes, EightBitChunk));
+    uint8_t value = 0;
+    for (uint32_t done = 0; done < bytes;) {
+      const uint32_t n = std::min(bytes - done, EightBitChunk);
+      if (!ReadModuleFile(file, chunk.data(), n)) return Refuse(ModuleTruncated);
+      value = DecodeEightBit(chunk.data(), n, data + done, value);
+      done += n;
+    }
   } else {
-    for (uint32_t i = 0; i < sample->length; ++i) data[i] = static_cast<int16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+    // The file's little-endian values are this machine's.
+    static_assert(std::endian::native == std::endian::little);
+    if (!ReadModuleFile(file, data, bytes)) return Refuse(ModuleTruncated);
+    DecodeSixteenBit(data, sample->length);
   }
-  uint16_t value = 0;
-  for (uint32_t i = 0; i < sample->length; ++i) {
-    value = static_cast<uint16_t>(value + static_cast<uint16_t>(data[i]));
-    data[i] = static_cast<int16_t>(value);
-  }
+  if (!SkipWhatIsThere(file, fileBytes - bytes)) return Refuse(ModuleTruncated);
+  if (sample->length == 0) return true;
+  sample->bits = 16;
+
   uint32_t loopEnd = sample->loopStart + sample->loopLength;
   if (sample->loopType == ForwardLoop) data[loopEnd] = data[sample->loopStart];
   if (sample->loopType == PingPongLoop) data[loopEnd] = data[loopEnd - 1];

@@ -418,6 +418,24 @@ TEST_F(ReaderTest, SampleDataDecoding) {
 
   const Sample& full = LoadSample(XmSample{.values = {127, -128, 0, 64}});
   EXPECT_EQ(Values(full, 4), (std::vector<int16_t>{127 * 256, -128 * 256, 0, 64 * 256}));
+
+  // Long samples of any values, decoded many at a time: lengths off every
+  // vector width, and an 8-bit one past the reader's 64 KB chunk.
+  for (auto [bits, length] : {std::pair<uint8_t, uint32_t>{8, 70001}, {16, 1003}, {8, 15}, {16, 7}}) {
+    XmSample wild{.bits = bits};
+    uint32_t state = 12345;
+    for (uint32_t i = 0; i < length; ++i) {
+      state = state * 1103515245u + 12345u;
+      wild.values.push_back(static_cast<int16_t>(bits == 8 ? static_cast<int8_t>(state >> 24) : state >> 16));
+    }
+    const Sample& got = LoadSample(wild);
+    ASSERT_EQ(got.length, length);
+    std::vector<int16_t> expected = wild.values;
+    if (bits == 8) {
+      for (int16_t& value : expected) value = static_cast<int16_t>(value * 256);
+    }
+    EXPECT_EQ(Values(got, length), expected) << int{bits} << "-bit, " << length << " values";
+  }
 }
 
 TEST_F(ReaderTest, LoopFixUpWritesOneValuePastTheLoopEnd) {
