@@ -1,7 +1,7 @@
 """Render speed in x realtime (figures, never a verdict).
 
 Builds xmrender and mixer_bench without sanitizers (build/bench), then
-renders each module of ../shared/fixtures/xm/songs/ and the default skin's
+renders each module of ../shared/fixtures/xm/songs/ and every skin's
 music.xm to a WAV file with xmrender and with Debian's openmpt123 (linear
 interpolation: filter 2) and xmp (linear interpolation), all at 44100 Hz
 16-bit stereo. Each renderer's speed is seconds of sound per CPU second of
@@ -50,7 +50,7 @@ def main():
     build()
     xmrender = os.path.join(BUILD, "tools", "xmrender", "xmrender")
     modules = sorted(glob.glob(os.path.join(ROOT, "..", "shared", "fixtures", "xm", "songs", "*.xm")))
-    modules.append(os.path.join(ROOT, "assets", "skins", "default", "music.xm"))
+    modules += sorted(glob.glob(os.path.join(ROOT, "assets", "skins", "*", "music.xm")))
     for folder in sys.argv[2:]:
         modules += sorted(glob.glob(os.path.join(folder, "*.xm")))
     peers = [p for p in ("openmpt123", "xmp") if shutil.which(p)]
@@ -59,6 +59,8 @@ def main():
     ratios = {p: [] for p in peers}
     for module in modules:
         name = os.path.basename(module)
+        if name == "music.xm":  # a skin's tune: named by its skin
+            name = os.path.basename(os.path.dirname(module)) + " music.xm"
         wavs = {p: os.path.join(scratch, p + ".wav") for p in peers + ["xmrender"]}
         commands = {
             "openmpt123": ["openmpt123", "--batch", "--quiet", "--filter", "2", "--samplerate", "44100",
