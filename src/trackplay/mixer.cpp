@@ -96,9 +96,6 @@ struct FourFrames {
 
 #define WIDE_TARGET __attribute__((target("avx2")))
 
-// Positions of eight frames in a row: the low words (fractions) in 32-bit
-// lanes, and the whole-value distance of each frame from the first, which
-// the carries (or borrows) out of the low words decide.
 // A step below two values keeps eight frames' neighbours within 17
 // values: seven steps and a fraction stay below 15, so the farthest pair
 // starts at most 14 values from the first frame.
@@ -106,6 +103,9 @@ constexpr uint64_t WideStepLimit = uint64_t{2} << 32;
 constexpr int32_t WindowReach = 14;
 constexpr uint64_t WindowValues = 17;
 
+// Positions of eight frames in a row: the low words (fractions) in 32-bit
+// lanes, and the whole-value distance of each frame from the first, which
+// the carries (or borrows) out of the low words decide.
 template <bool forward>
 struct EightFrames {
   uint64_t position;
@@ -221,7 +221,13 @@ WIDE_TARGET int32_t MixRampWide(float* out, int32_t count, const int16_t* data, 
   return i;
 }
 
-bool wideMixing = __builtin_cpu_supports("avx2");
+bool ProcessorHasAvx2() {
+  // Static initialisers may run before the compiler's own detection.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+bool wideMixing = ProcessorHasAvx2();
 
 #else
 
@@ -518,7 +524,8 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
       if (position >= loopEnd) {
         // Mostly less than a loop past its end: no division then.
         int64_t loopLength = loopEnd - loopStart;
-        position -= position - loopEnd < loopLength ? loopLength : ((position - loopEnd) / loopLength + 1) * loopLength;
+        position -= position - loopEnd < loopLength ? loopLength
+                                                    : ((position - loopEnd) / loopLength + 1) * loopLength;
       }
     } else if (sample->loopType == PingPongLoop) {
       if (forward ? position >= loopEnd : position <= loopStart) TurnPingPong(voice, &position, loopStart, loopEnd);
@@ -536,7 +543,7 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
 
 bool UseWideMixer(bool wanted) {
 #if QUORBIX_WIDE_MIXER
-  wideMixing = wanted && __builtin_cpu_supports("avx2");
+  wideMixing = wanted && ProcessorHasAvx2();
 #else
   (void)wanted;
 #endif
