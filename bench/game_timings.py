@@ -20,7 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from gamelib import TITLE as GAME_TITLE, Game, Skin, layout, reset_settings, run, wine_path  # noqa: E402
+from gamelib import TITLE as GAME_TITLE, Game, Skin, layout, reset_settings, run, wait_for, wine_path  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DIST = os.path.join(ROOT, "dist", "win64")
@@ -163,10 +163,8 @@ def flood_seconds(dist, skin_folder):
         time.sleep(0.3)
         started = time.perf_counter()
         run("xdotool", "click", "1")
-        while not game.exists("Congratulations!"):
-            if time.perf_counter() - started > 300:
-                raise RuntimeError("no win within five minutes")
-            time.sleep(0.02)
+        if not wait_for(lambda: game.exists("Congratulations!"), timeout=300, step=0.02):
+            raise RuntimeError("no win within five minutes")
         return time.perf_counter() - started
     finally:
         game.stop()
@@ -215,10 +213,8 @@ def notepad_start():
     started = time.perf_counter()
     process = subprocess.Popen(["wine", "notepad"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        while not visible("Notepad"):
-            if time.perf_counter() - started > 60:
-                raise RuntimeError("no notepad within a minute")
-            time.sleep(0.01)
+        if not wait_for(lambda: visible("Notepad"), timeout=60, step=0.01):
+            raise RuntimeError("no notepad within a minute")
         return time.perf_counter() - started
     finally:
         process.kill()

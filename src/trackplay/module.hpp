@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // <windows.h> maps FreeModule to FreeLibrary for 16-bit code of long ago;
 // the plug-in's platform files include it first, and the name is ours here.
@@ -152,3 +153,9 @@ Module* LoadModule(const char* name);
 
 // false for none; else releases everything the module owns and the module.
 bool FreeModule(Module* module);
+
+// A loaded module freed with its owner, for the tools and tests.
+struct ModuleRelease {
+  void operator()(Module* module) const { FreeModule(module); }
+};
+using ModulePtr = std::unique_ptr<Module, ModuleRelease>;

@@ -18,11 +18,6 @@
 
 namespace {
 
-struct ModuleRelease {
-  void operator()(Module* module) const { FreeModule(module); }
-};
-using ModulePtr = std::unique_ptr<Module, ModuleRelease>;
-
 std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

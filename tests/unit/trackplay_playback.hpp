@@ -19,11 +19,6 @@ constexpr uint8_t C4 = 49;  // linear period 4608
 constexpr uint8_t C5 = 61;  // linear period 3840
 constexpr uint8_t KeyOff = 97;
 
-struct ModuleRelease {
-  void operator()(Module* module) const { FreeModule(module); }
-};
-using ModulePtr = std::unique_ptr<Module, ModuleRelease>;
-
 // A looped 8-bit tone that never ends by itself, full volume, centred.
 inline XmInstrument LoopedInstrument() {
   XmSample tone;

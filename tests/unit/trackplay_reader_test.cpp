@@ -19,11 +19,6 @@
 
 namespace {
 
-struct ModuleRelease {
-  void operator()(Module* module) const { FreeModule(module); }
-};
-using ModulePtr = std::unique_ptr<Module, ModuleRelease>;
-
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -466,7 +466,7 @@ TEST(FixtureSweepTest, EveryModulePlays2000Ticks) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (entry.path().extension() != ".xm") continue;
     std::string name = entry.path().string();
-    playback::ModulePtr module(LoadModule(name.c_str()));
+    ModulePtr module(LoadModule(name.c_str()));
     if (module == nullptr) {
       std::printf("refused by the reader: %s\n", name.c_str());
       continue;

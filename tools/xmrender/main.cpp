@@ -183,11 +183,6 @@ bool WriteWavHeader(std::FILE* out, uint64_t frames) {
   return std::fwrite(header, 1, sizeof header, out) == sizeof header;
 }
 
-struct ModuleRelease {
-  void operator()(Module* module) const { FreeModule(module); }
-};
-using ModulePtr = std::unique_ptr<Module, ModuleRelease>;
-
 // The module, or none after one line saying why it was refused.
 ModulePtr LoadOrSay(const std::string& name) {
   ModulePtr module(LoadModule(name.c_str()));
