@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/refusal.hpp"
+
 // ---------------------------------------------------------------- layers
 
 constexpr uint32_t LayerWidth = 256;
@@ -141,6 +143,9 @@ constexpr uint32_t ModelFadePeriodMs = 10;
 
 enum TextAlignment : int32_t { AlignLeft = 0, AlignCentre = 1, AlignRight = 3 };
 
+// font.bin is exactly CreditsFontSize bytes; the refusal's where is "size".
+Refusal CheckCreditsFontSize(uint64_t size);
+
 // The glyph a byte of text is drawn with (unknown bytes and space: ".").
 int32_t GlyphIndex(uint8_t character);
 // Starting column of a string of the given length (the 35-cell text grid).
@@ -163,8 +168,10 @@ extern const char NoticeLine[35];
 
 enum RotationAxis : int32_t { AxisZ = 0, AxisX = 1, AxisY = 2 };
 
-// model.bin holds whole points of three 32-bit floats, nothing else.
+// model.bin holds whole points of three 32-bit floats, nothing else. The
+// refusal's where is "size", at the offset of the point cut short.
 bool IsPointModelSize(uint64_t size);
+Refusal CheckPointModelSize(uint64_t size);
 // Takes over a block of size + 1 zero-filled bytes holding the file (made
 // with AllocateModelBlock); the previous model is released first.
 void* AllocateModelBlock(uint64_t size);

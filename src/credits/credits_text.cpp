@@ -1,5 +1,6 @@
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "base/version.h"
 #include "credits/credits_scene.hpp"
@@ -21,6 +22,14 @@ constexpr int32_t CellWidth = 6;
 constexpr int32_t HighScoreLineBytes = 36;
 
 }  // namespace
+
+Refusal CheckCreditsFontSize(uint64_t size) {
+  if (size == CreditsFontSize) return {};
+  const std::string text = std::to_string(size) + " bytes: a font is exactly " + std::to_string(CreditsFontSize) +
+                           " (" + std::to_string(GlyphCount) + " glyphs of " + std::to_string(GlyphBytes) + " bytes)";
+  if (size < CreditsFontSize) return Refuse(RefusalKind::CutShort, "size", text, size);
+  return Refuse(RefusalKind::OutOfRange, "size", text, CreditsFontSize);
+}
 
 int32_t GlyphIndex(uint8_t character) {
   if (character >= '0' && character <= '9') return character - '0';

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "credits/credits_scene.hpp"
 #include "game/random.hpp"
@@ -48,7 +49,15 @@ float Approach(float value, float target, float step) {
 
 }  // namespace
 
-bool IsPointModelSize(uint64_t size) { return size % 4 == 0 && (size / 4) % 3 == 0; }
+bool IsPointModelSize(uint64_t size) { return size % sizeof(ModelPoint) == 0; }
+
+Refusal CheckPointModelSize(uint64_t size) {
+  if (IsPointModelSize(size)) return {};
+  return Refuse(RefusalKind::CutShort, "size",
+                std::to_string(size) + " bytes: a model is whole points of " + std::to_string(sizeof(ModelPoint)) +
+                    " bytes",
+                size - size % sizeof(ModelPoint));
+}
 
 void* AllocateModelBlock(uint64_t size) {
   if (size >= SIZE_MAX) return nullptr;
