@@ -1,9 +1,12 @@
+#include "credits/credits_text.hpp"
+
 #include <cstring>
 #include <iterator>
 #include <string>
 
 #include "base/version.h"
-#include "credits/credits_scene.hpp"
+#include "credits/scene_layers.hpp"
+#include "settings/high_scores.hpp"
 
 const char NoticeLine[35] = "Made with care. Thanks for playing";
 static_assert(sizeof NoticeLine == 35, "the notice line is 34 characters");
@@ -19,7 +22,6 @@ static_assert(std::size(TesterLines) == 8);
 constexpr int32_t GridColumns = 35;
 constexpr int32_t GridLeft = 9;
 constexpr int32_t CellWidth = 6;
-constexpr int32_t HighScoreLineBytes = 36;
 
 }  // namespace
 
@@ -95,7 +97,7 @@ void DrawScoreLines(const CreditsScene& scene, int32_t* row, int32_t* line) {
   *row += 1;
   for (int32_t i = 0; i < 3; ++i) {
     if (scene.highScoreText != nullptr) {
-      DrawString(scene, scene.highScoreText + *line * HighScoreLineBytes, GridLeft, *row, 0, AlignLeft,
+      DrawString(scene, scene.highScoreText + *line * static_cast<int32_t>(HighScoreLineSize), GridLeft, *row, 0, AlignLeft,
                  scene.TextLayer);
     }
     *row += 7;
@@ -106,7 +108,7 @@ void DrawScoreLines(const CreditsScene& scene, int32_t* row, int32_t* line) {
 void RenderScroller(CreditsScene& scene) {
   uint8_t* const layer = scene.TextLayer;
   std::memset(layer, 0, LayerBytes);
-  int32_t row = 110 - static_cast<int32_t>(scene.scrollOffset);
+  int32_t row = static_cast<int32_t>(LayerHeight) - static_cast<int32_t>(scene.scrollOffset);
   int32_t line = 0;
   DrawString(scene, " Q u o r b i x ", 0, row, 0, AlignCentre, layer);
   row += 12;
@@ -142,5 +144,5 @@ void StepScroll(CreditsScene& scene) {
     return;
   }
   scene.showCounter += 1;
-  if (scene.showCounter == 2000) scene.scrollOffset = 0;
+  if (scene.showCounter == ShowLength) scene.scrollOffset = 0;
 }

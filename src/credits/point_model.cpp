@@ -2,7 +2,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "credits/credits_scene.hpp"
+#include "credits/point_model.hpp"
+#include "credits/scene_layers.hpp"
 #include "game/random.hpp"
 
 namespace {
@@ -12,12 +13,9 @@ constexpr float RandomAngleUnit = 0.003f;
 constexpr float FlyInStep = 0.9f;
 constexpr float CentreColumn = 115.0f;
 constexpr float CentreRow = 50.0f;
-constexpr float LeftDotColumn = 1.0f;
-constexpr float RightDotColumn = 225.0f;
 constexpr uint32_t FlyInStart = 1;
 constexpr uint32_t ModelPhase = 60;
 constexpr uint32_t NewRotationEvery = 64;
-constexpr uint32_t ShowRestart = 2000;
 
 float& At(Matrix4& matrix, int r, int c) { return matrix.m[4 * r + c]; }
 float At(const Matrix4& matrix, int r, int c) { return matrix.m[4 * r + c]; }
@@ -164,8 +162,8 @@ void StepModel(CreditsScene& scene) {
     }
     // The first half starts on the left dot, the rest (the odd one too) on the right.
     const uint32_t half = pointCount / 2;
-    const ModelPoint left{LeftDotColumn - CentreColumn, static_cast<float>(scene.leftDotRow) - CentreRow, 0.0f};
-    const ModelPoint right{RightDotColumn - CentreColumn, static_cast<float>(scene.rightDotRow) - CentreRow, 0.0f};
+    const ModelPoint left{static_cast<float>(LeftDotColumn) - CentreColumn, static_cast<float>(scene.leftDotRow) - CentreRow, 0.0f};
+    const ModelPoint right{static_cast<float>(RightDotColumn) - CentreColumn, static_cast<float>(scene.rightDotRow) - CentreRow, 0.0f};
     for (uint32_t i = 0; i < pointCount; ++i) flyInPoints[i] = i < half ? left : right;
     return;
   }
@@ -196,5 +194,6 @@ void StepRotation(CreditsScene& scene) {
     BuildRotation(scene, az, AxisZ);
     CombineRotation(scene);
   }
-  if (scene.showCounter == ShowRestart) scene.showCounter = 61;
+  // Again from just past the fly-in: the model stays.
+  if (scene.showCounter == ShowLength) scene.showCounter = ModelPhase + 1;
 }

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "credits/credits_scene.hpp"
+#include "credits/credits_text.hpp"
+#include "credits/point_model.hpp"
 #include "settings/field_settings.hpp"
 #include "settings/high_scores.hpp"
 #include "skin/bmp_picture.hpp"

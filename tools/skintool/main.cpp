@@ -14,7 +14,7 @@
 #include <iterator>
 #include <string>
 
-#include "credits/credits_scene.hpp"
+#include "credits/scene_record.hpp"
 #include "game/game_state.hpp"
 #include "settings/field_settings.hpp"
 #include "png.hpp"

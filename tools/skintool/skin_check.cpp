@@ -5,7 +5,8 @@
 #include <iterator>
 
 #include "base/fatal_error.hpp"
-#include "credits/credits_scene.hpp"
+#include "credits/credits_text.hpp"
+#include "credits/point_model.hpp"
 #include "skin/frame_plan.hpp"
 #include "trackplay/file_callbacks.hpp"
 #include "trackplay/module.hpp"
