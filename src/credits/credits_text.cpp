@@ -97,8 +97,8 @@ void DrawScoreLines(const CreditsScene& scene, int32_t* row, int32_t* line) {
   *row += 1;
   for (int32_t i = 0; i < 3; ++i) {
     if (scene.highScoreText != nullptr) {
-      DrawString(scene, scene.highScoreText + *line * static_cast<int32_t>(HighScoreLineSize), GridLeft, *row, 0, AlignLeft,
-                 scene.TextLayer);
+      DrawString(scene, scene.highScoreText + *line * static_cast<int32_t>(HighScoreLineSize), GridLeft, *row, 0,
+                 AlignLeft, scene.TextLayer);
     }
     *row += 7;
     *line += 1;

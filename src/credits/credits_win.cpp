@@ -245,7 +245,9 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 // The steps after the opening; the caller closes the file.
 FatalRefusal ReadCreditsFont(CreditsScene& scene, HANDLE file) {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size)) return RefuseAtLastError(FatalCode::FontBadSize, RefusalKind::ReadFailed, "size", "cannot be had");
+  if (!GetFileSizeEx(file, &size)) {
+    return RefuseAtLastError(FatalCode::FontBadSize, RefusalKind::ReadFailed, "size", "cannot be had");
+  }
   if (Refusal refused = CheckCreditsFontSize(static_cast<uint64_t>(size.QuadPart))) {
     return {std::move(refused), FatalCode::FontBadSize, GetLastError()};
   }
@@ -262,14 +264,17 @@ FatalRefusal ReadPointModel(CreditsScene& scene, HANDLE file) {
     return RefuseAtLastError(FatalCode::ModelNotRead, RefusalKind::ReadFailed, "size", "cannot be had");
   }
   const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
-  if (Refusal refused = CheckPointModelSize(bytes)) return {std::move(refused), FatalCode::ModelBadSize, GetLastError()};
+  if (Refusal refused = CheckPointModelSize(bytes)) {
+    return {std::move(refused), FatalCode::ModelBadSize, GetLastError()};
+  }
   // A model too large to hold cannot be read either.
   void* block = bytes / sizeof(ModelPoint) <= 0xFFFFFFFFu ? AllocateModelBlock(bytes) : nullptr;
   if (block == nullptr) {
     return RefuseAtLastError(FatalCode::ModelNotRead, RefusalKind::NoMemory, "model.bin", "does not fit in memory");
   }
   if (!ReadWhole(file, block, bytes)) {
-    FatalRefusal failed = RefuseAtLastError(FatalCode::ModelNotRead, RefusalKind::ReadFailed, "model.bin", "cannot be read");
+    FatalRefusal failed =
+        RefuseAtLastError(FatalCode::ModelNotRead, RefusalKind::ReadFailed, "model.bin", "cannot be read");
     std::free(block);
     return failed;
   }
@@ -277,24 +282,24 @@ FatalRefusal ReadPointModel(CreditsScene& scene, HANDLE file) {
   return {};
 }
 
-FatalRefusal LoadCreditsFont(CreditsScene& scene) {
-  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\font.bin");
+// Opens a file of the skin folder and reads it with the given steps.
+FatalRefusal ReadSceneFile(CreditsScene& scene, const char* name, FatalCode notOpened,
+                           FatalRefusal (*read)(CreditsScene&, HANDLE)) {
+  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\" + name);
   if (file == INVALID_HANDLE_VALUE) {
-    return RefuseAtLastError(FatalCode::FontNotOpened, RefusalKind::CannotOpen, "font.bin", "cannot be opened");
+    return RefuseAtLastError(notOpened, RefusalKind::CannotOpen, name, "cannot be opened");
   }
-  FatalRefusal failed = ReadCreditsFont(scene, file);
+  FatalRefusal failed = read(scene, file);
   CloseHandle(file);
   return failed;
 }
 
+FatalRefusal LoadCreditsFont(CreditsScene& scene) {
+  return ReadSceneFile(scene, "font.bin", FatalCode::FontNotOpened, ReadCreditsFont);
+}
+
 FatalRefusal LoadPointModel(CreditsScene& scene) {
-  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\model.bin");
-  if (file == INVALID_HANDLE_VALUE) {
-    return RefuseAtLastError(FatalCode::ModelNotOpened, RefusalKind::CannotOpen, "model.bin", "cannot be opened");
-  }
-  FatalRefusal failed = ReadPointModel(scene, file);
-  CloseHandle(file);
-  return failed;
+  return ReadSceneFile(scene, "model.bin", FatalCode::ModelNotOpened, ReadPointModel);
 }
 
 void CreateLayers(CreditsScene& scene, HWND window) {

@@ -162,8 +162,9 @@ void StepModel(CreditsScene& scene) {
     }
     // The first half starts on the left dot, the rest (the odd one too) on the right.
     const uint32_t half = pointCount / 2;
-    const ModelPoint left{static_cast<float>(LeftDotColumn) - CentreColumn, static_cast<float>(scene.leftDotRow) - CentreRow, 0.0f};
-    const ModelPoint right{static_cast<float>(RightDotColumn) - CentreColumn, static_cast<float>(scene.rightDotRow) - CentreRow, 0.0f};
+    const float leftColumn = static_cast<float>(LeftDotColumn), rightColumn = static_cast<float>(RightDotColumn);
+    const ModelPoint left{leftColumn - CentreColumn, static_cast<float>(scene.leftDotRow) - CentreRow, 0.0f};
+    const ModelPoint right{rightColumn - CentreColumn, static_cast<float>(scene.rightDotRow) - CentreRow, 0.0f};
     for (uint32_t i = 0; i < pointCount; ++i) flyInPoints[i] = i < half ? left : right;
     return;
   }

@@ -45,10 +45,14 @@ Refusal DecodeScoreEntry(const std::string& name, const std::vector<uint8_t>& by
                   ScoreValueLimit);
   }
   const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-  if (zero == bytes.end()) return Refuse(RefusalKind::Unterminated, name, "has no zero byte after its name", bytes.size());
+  if (zero == bytes.end()) {
+    return Refuse(RefusalKind::Unterminated, name, "has no zero byte after its name", bytes.size());
+  }
   // The time is the four bytes after the name's zero byte.
   const size_t timeAt = static_cast<size_t>(zero - bytes.begin()) + 1;
-  if (bytes.size() - timeAt < 4) return Refuse(RefusalKind::CutShort, name, "ends before its time's four bytes", timeAt);
+  if (bytes.size() - timeAt < 4) {
+    return Refuse(RefusalKind::CutShort, name, "ends before its time's four bytes", timeAt);
+  }
   entry.name.assign(bytes.begin(), zero);
   entry.seconds = ReadLittle32(bytes.data() + timeAt);
   return {};

@@ -81,9 +81,12 @@ void LoadSettings() {
     settings.fieldPreset = BeginnerPreset;
     WriteBytes(key, "Field", &settings.fieldPreset, sizeof settings.fieldPreset);
   }
-  LoadNumber(key, "Width", 9, game.state.columns);
-  LoadNumber(key, "Height", 9, game.state.rows);
-  LoadNumber(key, "Mines", 10, game.state.mines);
+  // Missing numbers are the Beginner field's, the preset they go with.
+  FieldChoice beginner{};
+  PresetField(BeginnerPreset, beginner);
+  LoadNumber(key, "Width", beginner.columns, game.state.columns);
+  LoadNumber(key, "Height", beginner.rows, game.state.rows);
+  LoadNumber(key, "Mines", beginner.mines, game.state.mines);
   refused = ReadValue(key, "Skin", bytes, StoredTextLimit);
   if (!refused) refused = ReadStoredText("Skin", bytes, settings.SkinFolder);
   if (refused.what == RefusalKind::CannotOpen) {

@@ -11,7 +11,9 @@ uint32_t ColorWord(uint8_t blue, uint8_t green, uint8_t red) {
   return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue) << 16;
 }
 
-Refusal NotBmp(uint64_t offset) { return Refuse(RefusalKind::NotThisFormat, "signature", "is not a BMP picture", offset); }
+Refusal NotBmp(uint64_t offset) {
+  return Refuse(RefusalKind::NotThisFormat, "signature", "is not a BMP picture", offset);
+}
 Refusal BadHeader(const char* field, uint64_t offset) {
   return Refuse(RefusalKind::OutOfRange, field, "has a damaged BMP header", offset);
 }
@@ -60,8 +62,8 @@ Refusal DecodeBmp(const uint8_t* data, size_t size, Picture& picture) {
   // Bit fields are read only in their usual places, which is how 32-bit
   // pictures are mostly written.
   if (compression == BitFields) {
-    if (bits != 32 || infoSize < 52 || ReadLittle32(info + 40) != 0x00FF0000u || ReadLittle32(info + 44) != 0x0000FF00u ||
-        ReadLittle32(info + 48) != 0x000000FFu) {
+    if (bits != 32 || infoSize < 52 || ReadLittle32(info + 40) != 0x00FF0000u ||
+        ReadLittle32(info + 44) != 0x0000FF00u || ReadLittle32(info + 48) != 0x000000FFu) {
       return Unsupported("bit fields", FileHeaderSize + 16);
     }
   } else if (compression != PlainRgb) {

@@ -53,7 +53,8 @@ FatalRefusal ReadWholeFile(HANDLE file, const std::string& name, FileBlock& bloc
   }
   if (read != size) {
     SetLastError(ERROR_HANDLE_EOF);
-    return RefuseAtLastError(FatalCode::SkinFileUnreadable, RefusalKind::CutShort, name, "ends before its size", read);
+    return RefuseAtLastError(FatalCode::SkinFileUnreadable, RefusalKind::CutShort, name, "ends before its size",
+                             read);
   }
   return {};
 }
@@ -111,7 +112,8 @@ void LoadSkin(HWND window) {
 SkinPicture LoadSkinPicture(const std::string& folder, const char* name) {
   const FileHandle file{OpenForReading(folder + name)};
   if (file.handle == INVALID_HANDLE_VALUE) {
-    return {nullptr, RefuseAtLastError(FatalCode::SkinPictureUnreadable, RefusalKind::CannotOpen, name, "cannot be opened")};
+    return {nullptr,
+            RefuseAtLastError(FatalCode::SkinPictureUnreadable, RefusalKind::CannotOpen, name, "cannot be opened")};
   }
   FileBlock block;
   if (FatalRefusal failed = ReadWholeFile(file.handle, name, block)) {
@@ -167,7 +169,8 @@ SkinPicture DecodePicture(const void* bytes, size_t size) {
   if (bitmap != nullptr) return {bitmap, {}};
   // What the message of its fatal code shows.
   SetLastError(error);
-  return {nullptr, RefuseAtLastError(FatalCode::SkinPictureUnreadable, RefusalKind::Undecodable, "picture", "cannot be decoded as a picture")};
+  return {nullptr, RefuseAtLastError(FatalCode::SkinPictureUnreadable, RefusalKind::Undecodable, "picture",
+                                     "cannot be decoded as a picture")};
 }
 
 void CreateSkinBrushes() {

@@ -81,8 +81,9 @@ void CheckPicture(const std::filesystem::path& folder, int32_t sheet, CheckedSki
       out.problems.push_back({file, part, std::string("is a ") + format + " picture: skintool reads only BMP", 0,
                               "the game may load it; use BMP to have it checked"});
     } else if (refusal.what == RefusalKind::NotSupported) {
-      out.problems.push_back({file, where, refusal.text + ": skintool reads only uncompressed 1, 4, 8, 24 and 32-bit BMP",
-                              0, "the game may load it; use 24-bit BMP to have it checked"});
+      out.problems.push_back({file, where,
+                              refusal.text + ": skintool reads only uncompressed 1, 4, 8, 24 and 32-bit BMP", 0,
+                              "the game may load it; use 24-bit BMP to have it checked"});
     } else {
       out.problems.push_back({file, where, refusal.text, code, InvalidParameterText});
     }
