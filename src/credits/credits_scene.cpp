@@ -53,11 +53,14 @@ void ComposeLayers(CreditsScene& scene) {
 
 namespace {
 
+// The scene is placed as if it were this high, not as high as it is.
+constexpr int64_t CenteredHeight = 100;
+
 int32_t HalfRoundedDown(int64_t value) { return static_cast<int32_t>(value >= 0 ? value / 2 : -((-value + 1) / 2)); }
 
 }  // namespace
 
 ScenePlace CreditsWindowPlace(int32_t gameLeft, int32_t gameTop, int32_t windowWidth, int32_t windowHeight) {
-  return {static_cast<int32_t>(gameLeft + HalfRoundedDown(int64_t{windowWidth} - 230)),
-          static_cast<int32_t>(gameTop + HalfRoundedDown(int64_t{windowHeight} - 100))};
+  return {static_cast<int32_t>(gameLeft + HalfRoundedDown(int64_t{windowWidth} - CreditsWindowWidth)),
+          static_cast<int32_t>(gameTop + HalfRoundedDown(int64_t{windowHeight} - CenteredHeight))};
 }

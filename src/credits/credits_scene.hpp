@@ -27,8 +27,13 @@ void BuildPalette(CreditsScene& scene);
 // screen and ORs TextLayer over it.
 void ComposeLayers(CreditsScene& scene);
 
-// Where the 230-pixel scene window goes: centred on the game window (on a
-// height of 100), also when the game window is the narrower one.
+// The scene window's size: as high as the layers, narrower than them.
+constexpr int32_t CreditsWindowWidth = 230;
+constexpr int32_t CreditsWindowHeight = LayerHeight;
+
+// Where the scene window goes: centred on the game window across, and as a
+// window 100 high would be down, also when the game window is the narrower
+// one.
 struct ScenePlace {
   int32_t left, top;
 };

@@ -18,8 +18,8 @@
 namespace {
 
 constexpr const char* CreditsClass = "Credits";
-constexpr int32_t SceneWidth = 230;
-constexpr int32_t SceneHeight = 110;
+constexpr int32_t SceneWidth = CreditsWindowWidth;
+constexpr int32_t SceneHeight = CreditsWindowHeight;
 
 // The layers' bitmap description: top-down rows, 8 bits, the scene's palette.
 struct LayerBitmapInfo {

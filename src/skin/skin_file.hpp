@@ -33,7 +33,6 @@ enum SkinSheet : int32_t {
   SkinSheetCount = 7,
 };
 
-constexpr size_t SkinHeaderSize = 132;
 // The largest size or frame count a skin may give.
 constexpr uint32_t MaxSkinSize = 16384;
 
@@ -47,7 +46,9 @@ struct SkinFile {
 constexpr size_t SkinSizesOffset = 36;
 constexpr int32_t SkinSizeCount = 17;
 extern const char* const SkinSizeNames[SkinSizeCount];
-constexpr size_t SkinNameLengthsOffset = 104;
+// Then the names' lengths, one a picture (104), and the header ends (132).
+constexpr size_t SkinNameLengthsOffset = SkinSizesOffset + 4 * SkinSizeCount;
+constexpr size_t SkinHeaderSize = SkinNameLengthsOffset + 4 * SkinSheetCount;
 
 // The pictures' names, in sheet order, as a refusal of their names says them.
 extern const char* const SkinSheetNames[SkinSheetCount];
