@@ -129,23 +129,23 @@ TEST(Readers, DamagedInputsSayWhatWhereAndAtWhichByte) {
 }
 
 TEST(Readers, SoundInputsAreNotRefusedAndKeepTheirValues) {
-  EXPECT_FALSE(SkinDatRefusal(SkinDat()));
-  EXPECT_FALSE(BmpRefusal(Bmp()));
+  EXPECT_FALSE(SkinDatRefusal(SkinDat()).refused());
+  EXPECT_FALSE(BmpRefusal(Bmp()).refused());
   ScoreEntry entry;
-  EXPECT_FALSE(DecodeScoreEntry("bHS0", {'K', 'i', 'm', 0, 0x10, 0x27, 0, 0, 'x'}, entry));
+  EXPECT_FALSE(DecodeScoreEntry("bHS0", {'K', 'i', 'm', 0, 0x10, 0x27, 0, 0, 'x'}, entry).refused());
   EXPECT_EQ(entry.name, "Kim");
   EXPECT_EQ(entry.seconds, 10000u);
   int32_t preset = 0, value = 0;
-  EXPECT_FALSE(ReadStoredPreset({0xD2, 0x07, 0, 0}, preset));
+  EXPECT_FALSE(ReadStoredPreset({0xD2, 0x07, 0, 0}, preset).refused());
   EXPECT_EQ(preset, 2002);
   // Text needs no zero byte of its own and ends at its first one.
-  EXPECT_FALSE(ReadStoredNumber("Width", {'0', '1', '6'}, value));
+  EXPECT_FALSE(ReadStoredNumber("Width", {'0', '1', '6'}, value).refused());
   EXPECT_EQ(value, 16);
-  EXPECT_FALSE(ReadStoredNumber("Width", {'2', '0', 0, '9'}, value));
+  EXPECT_FALSE(ReadStoredNumber("Width", {'2', '0', 0, '9'}, value).refused());
   EXPECT_EQ(value, 20);
-  EXPECT_FALSE(CheckCreditsFontSize(CreditsFontSize));
-  EXPECT_FALSE(CheckPointModelSize(0));
-  EXPECT_FALSE(CheckPointModelSize(12 * 316));
+  EXPECT_FALSE(CheckCreditsFontSize(CreditsFontSize).refused());
+  EXPECT_FALSE(CheckPointModelSize(0).refused());
+  EXPECT_FALSE(CheckPointModelSize(12 * 316).refused());
 }
 
 TEST(Readers, SkinDatGivesEveryBadSizeBeforeTheFirstBadName) {
