@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "credits/credits_scene.hpp"
+#include "credits/credits_text.hpp"
+#include "credits/point_model.hpp"
+#include "credits/scene_effects.hpp"
 #include "game/random.hpp"
 #include "support/scene_support.hpp"
 

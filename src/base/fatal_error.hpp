@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "base/refusal.hpp"
 
 // Every way the game can give up, by the exit code it ends with. Codes 3, 4,
 // 17 and 18 are not used; 25 has a text but nothing raises it.
@@ -32,6 +35,29 @@ enum class FatalCode : int32_t {
 
 // Never returns. Callable from any thread.
 [[noreturn]] void FatalError(FatalCode code);
+
+// A reader's refusal of the game's own files, with what its failure shows:
+// the code the game ends with and the system's last error at the failure
+// (the message of a code without a fixed text is that error's text). None
+// when the file read.
+struct FatalRefusal {
+  Refusal refusal;
+  FatalCode code = FatalCode::Unnamed;
+  uint32_t systemError = 0;
+
+  bool refused() const { return refusal.refused(); }
+  explicit operator bool() const { return refused(); }
+};
+
+// A refusal found by a step of the platform's, with the last error that
+// step left (taken first: any later call may overwrite it).
+FatalRefusal RefuseAtLastError(FatalCode code, RefusalKind what, std::string where, std::string text,
+                               uint64_t offset = 0);
+
+// FatalError and ShowFatalMessage for a refusal: the last error is put back
+// to the one taken at the failure first.
+[[noreturn]] void FatalError(const FatalRefusal& failure);
+void ShowFatalMessage(const FatalRefusal& failure);
 
 // The box FatalError shows for the code (with the last error's system text
 // where the code has no text of its own), for a failure the program

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <utility>
 
 #include "base/fatal_error.hpp"
 
@@ -31,4 +32,20 @@ void ShowFatalMessage(FatalCode code) {
 void FatalError(FatalCode code) {
   ShowFatalMessage(code);
   ExitProcess(static_cast<UINT>(code));
+}
+
+void ShowFatalMessage(const FatalRefusal& failure) {
+  SetLastError(failure.systemError);
+  ShowFatalMessage(failure.code);
+}
+
+void FatalError(const FatalRefusal& failure) {
+  SetLastError(failure.systemError);
+  FatalError(failure.code);
+}
+
+FatalRefusal RefuseAtLastError(FatalCode code, RefusalKind what, std::string where, std::string text,
+                               uint64_t offset) {
+  const DWORD error = GetLastError();
+  return {Refuse(what, std::move(where), std::move(text), offset), code, error};
 }

@@ -22,6 +22,7 @@ enum class RefusalKind : int32_t {
   Unterminated,   // a text runs to the end without its zero byte
   Undecodable,    // a picture the system's decoder cannot make an image of
   OlderLayout,    // a version of the format laid out differently
+  NotSupported,   // a form of the format this reader does not take (a compressed picture)
 };
 
 struct Refusal {

@@ -1,9 +1,13 @@
 #include "credits/credits_scene.hpp"
 
+#include "credits/credits_text.hpp"
+#include "credits/point_model.hpp"
+#include "credits/scene_layers.hpp"
+
 void StartCreditsScene(CreditsScene& scene) {
   BuildPalette(scene);
-  scene.leftDotRow = 0;
-  scene.rightDotRow = 109;
+  scene.leftDotRow = LeftDotStartRow;
+  scene.rightDotRow = RightDotStartRow;
   PrepareModel(scene);
 }
 
@@ -41,34 +45,6 @@ void BuildPalette(CreditsScene& scene) {
   }
 }
 
-void PlotPixel(uint32_t x, uint32_t y, uint8_t colour, uint8_t* layer, int32_t mode) {
-  if (y == 0 || y >= LayerHeight) return;
-  // 64-bit sums: a column of 0xFFFFFFFF (a negative place) must not wrap
-  // round to column 0.
-  const uint64_t right = uint64_t{x} + 1;
-  const uint64_t below = uint64_t{y} + 1;
-  auto put = [&](uint64_t px, uint64_t py) {
-    if (px < LayerWidth && py < LayerHeight) layer[py * LayerWidth + px] = colour;
-  };
-  put(x, y);
-  if (mode == 1 || mode == 2) put(right, y);
-  if (mode == 2) {
-    put(x, below);
-    put(right, below);
-  }
-}
-
-void OverlayLayer(const uint8_t* source, uint8_t* destination, uint32_t width, uint32_t height, uint8_t skip) {
-  for (uint32_t row = 0; row < height; ++row) {
-    const uint8_t* from = source + size_t{row} * LayerWidth;
-    uint8_t* to = destination + size_t{row} * LayerWidth;
-    for (uint32_t column = 0; column < width; ++column) {
-      const uint8_t value = from[column];
-      if (value != 0 && value != skip) to[column] = value;
-    }
-  }
-}
-
 void ComposeLayers(CreditsScene& scene) {
   RenderScroller(scene);
   OverlayLayer(scene.DotsLayer, scene.NoiseLayer, LayerWidth, LayerHeight, FadedColour);
@@ -77,11 +53,14 @@ void ComposeLayers(CreditsScene& scene) {
 
 namespace {
 
+// The scene is placed as if it were this high, not as high as it is.
+constexpr int64_t CenteredHeight = 100;
+
 int32_t HalfRoundedDown(int64_t value) { return static_cast<int32_t>(value >= 0 ? value / 2 : -((-value + 1) / 2)); }
 
 }  // namespace
 
 ScenePlace CreditsWindowPlace(int32_t gameLeft, int32_t gameTop, int32_t windowWidth, int32_t windowHeight) {
-  return {static_cast<int32_t>(gameLeft + HalfRoundedDown(int64_t{windowWidth} - 230)),
-          static_cast<int32_t>(gameTop + HalfRoundedDown(int64_t{windowHeight} - 100))};
+  return {static_cast<int32_t>(gameLeft + HalfRoundedDown(int64_t{windowWidth} - CreditsWindowWidth)),
+          static_cast<int32_t>(gameTop + HalfRoundedDown(int64_t{windowHeight} - CenteredHeight))};
 }

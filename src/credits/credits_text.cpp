@@ -1,8 +1,12 @@
+#include "credits/credits_text.hpp"
+
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "base/version.h"
-#include "credits/credits_scene.hpp"
+#include "credits/scene_layers.hpp"
+#include "settings/high_scores.hpp"
 
 const char NoticeLine[35] = "Made with care. Thanks for playing";
 static_assert(sizeof NoticeLine == 35, "the notice line is 34 characters");
@@ -18,9 +22,16 @@ static_assert(std::size(TesterLines) == 8);
 constexpr int32_t GridColumns = 35;
 constexpr int32_t GridLeft = 9;
 constexpr int32_t CellWidth = 6;
-constexpr int32_t HighScoreLineBytes = 36;
 
 }  // namespace
+
+Refusal CheckCreditsFontSize(uint64_t size) {
+  if (size == CreditsFontSize) return {};
+  const std::string text = std::to_string(size) + " bytes: a font is exactly " + std::to_string(CreditsFontSize) +
+                           " (" + std::to_string(GlyphCount) + " glyphs of " + std::to_string(GlyphBytes) + " bytes)";
+  if (size < CreditsFontSize) return Refuse(RefusalKind::CutShort, "size", text, size);
+  return Refuse(RefusalKind::OutOfRange, "size", text, CreditsFontSize);
+}
 
 int32_t GlyphIndex(uint8_t character) {
   if (character >= '0' && character <= '9') return character - '0';
@@ -86,8 +97,8 @@ void DrawScoreLines(const CreditsScene& scene, int32_t* row, int32_t* line) {
   *row += 1;
   for (int32_t i = 0; i < 3; ++i) {
     if (scene.highScoreText != nullptr) {
-      DrawString(scene, scene.highScoreText + *line * HighScoreLineBytes, GridLeft, *row, 0, AlignLeft,
-                 scene.TextLayer);
+      DrawString(scene, scene.highScoreText + *line * static_cast<int32_t>(HighScoreLineSize), GridLeft, *row, 0,
+                 AlignLeft, scene.TextLayer);
     }
     *row += 7;
     *line += 1;
@@ -97,7 +108,7 @@ void DrawScoreLines(const CreditsScene& scene, int32_t* row, int32_t* line) {
 void RenderScroller(CreditsScene& scene) {
   uint8_t* const layer = scene.TextLayer;
   std::memset(layer, 0, LayerBytes);
-  int32_t row = 110 - static_cast<int32_t>(scene.scrollOffset);
+  int32_t row = static_cast<int32_t>(LayerHeight) - static_cast<int32_t>(scene.scrollOffset);
   int32_t line = 0;
   DrawString(scene, " Q u o r b i x ", 0, row, 0, AlignCentre, layer);
   row += 12;
@@ -133,5 +144,5 @@ void StepScroll(CreditsScene& scene) {
     return;
   }
   scene.showCounter += 1;
-  if (scene.showCounter == 2000) scene.scrollOffset = 0;
+  if (scene.showCounter == ShowLength) scene.scrollOffset = 0;
 }

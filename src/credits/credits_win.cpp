@@ -1,10 +1,15 @@
 #include "credits/credits_win.hpp"
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "base/fatal_error.hpp"
 #include "base/ids.h"
 #include "credits/credits_scene.hpp"
+#include "credits/credits_text.hpp"
+#include "credits/point_model.hpp"
+#include "credits/scene_effects.hpp"
 #include "plugins/plugin_host_win.hpp"
 #include "settings/settings.hpp"
 #include "settings/settings_win.hpp"
@@ -13,8 +18,8 @@
 namespace {
 
 constexpr const char* CreditsClass = "Credits";
-constexpr int32_t SceneWidth = 230;
-constexpr int32_t SceneHeight = 110;
+constexpr int32_t SceneWidth = CreditsWindowWidth;
+constexpr int32_t SceneHeight = CreditsWindowHeight;
 
 // The layers' bitmap description: top-down rows, 8 bits, the scene's palette.
 struct LayerBitmapInfo {
@@ -46,9 +51,10 @@ uint8_t spareLayers[LayerCount][LayerBytes];
 DWORD WINAPI RunCreditsThread(LPVOID);
 LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Read from the skin folder; every failure ends the program (codes 19-24).
-void LoadCreditsFont(CreditsScene& scene);
-void LoadPointModel(CreditsScene& scene);
+// Read from the skin folder; a failure gives its code (19-24), which ends
+// the program.
+FatalRefusal LoadCreditsFont(CreditsScene& scene);
+FatalRefusal LoadPointModel(CreditsScene& scene);
 
 void CreateLayers(CreditsScene& scene, HWND window);
 void ReleaseLayers(CreditsScene& scene);
@@ -95,9 +101,11 @@ VOID CALLBACK OnDotsTimer(HWND, UINT, UINT_PTR, DWORD) { StepEdgeDots(creditsSce
 VOID CALLBACK OnFadeTimer(HWND, UINT, UINT_PTR id, DWORD) { FadeLayer(creditsScene, static_cast<uint32_t>(id)); }
 
 void OpenScene(CreditsScene& scene, HWND window) {
-  if (!scene.fontLoaded) LoadCreditsFont(scene);
+  if (!scene.fontLoaded) {
+    if (const FatalRefusal failed = LoadCreditsFont(scene)) FatalError(failed);
+  }
   // The open count was raised before this thread started.
-  LoadPointModel(scene);
+  if (const FatalRefusal failed = LoadPointModel(scene)) FatalError(failed);
   StartCreditsScene(scene);
   CreateLayers(scene, window);
   scene.highScoreText = BuildHighScoreTable();
@@ -234,32 +242,64 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   }
 }
 
-void LoadCreditsFont(CreditsScene& scene) {
-  uint8_t* const CreditsFont = scene.CreditsFont;
-  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\font.bin");
-  if (file == INVALID_HANDLE_VALUE) FatalError(FatalCode::FontNotOpened);
+// The steps after the opening; the caller closes the file.
+FatalRefusal ReadCreditsFont(CreditsScene& scene, HANDLE file) {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart != static_cast<LONGLONG>(CreditsFontSize)) {
-    FatalError(FatalCode::FontBadSize);
+  if (!GetFileSizeEx(file, &size)) {
+    return RefuseAtLastError(FatalCode::FontBadSize, RefusalKind::ReadFailed, "size", "cannot be had");
   }
-  if (!ReadWhole(file, CreditsFont, CreditsFontSize)) FatalError(FatalCode::FontNotRead);
-  CloseHandle(file);
+  if (Refusal refused = CheckCreditsFontSize(static_cast<uint64_t>(size.QuadPart))) {
+    return {std::move(refused), FatalCode::FontBadSize, GetLastError()};
+  }
+  if (!ReadWhole(file, scene.CreditsFont, CreditsFontSize)) {
+    return RefuseAtLastError(FatalCode::FontNotRead, RefusalKind::ReadFailed, "font.bin", "cannot be read");
+  }
   scene.fontLoaded = true;
+  return {};
 }
 
-void LoadPointModel(CreditsScene& scene) {
-  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\model.bin");
-  if (file == INVALID_HANDLE_VALUE) FatalError(FatalCode::ModelNotOpened);
+FatalRefusal ReadPointModel(CreditsScene& scene, HANDLE file) {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) FatalError(FatalCode::ModelNotRead);
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+    return RefuseAtLastError(FatalCode::ModelNotRead, RefusalKind::ReadFailed, "size", "cannot be had");
+  }
   const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
-  if (!IsPointModelSize(bytes)) FatalError(FatalCode::ModelBadSize);
+  if (Refusal refused = CheckPointModelSize(bytes)) {
+    return {std::move(refused), FatalCode::ModelBadSize, GetLastError()};
+  }
   // A model too large to hold cannot be read either.
   void* block = bytes / sizeof(ModelPoint) <= 0xFFFFFFFFu ? AllocateModelBlock(bytes) : nullptr;
-  if (block == nullptr) FatalError(FatalCode::ModelNotRead);
-  if (!ReadWhole(file, block, bytes)) FatalError(FatalCode::ModelNotRead);
-  CloseHandle(file);
+  if (block == nullptr) {
+    return RefuseAtLastError(FatalCode::ModelNotRead, RefusalKind::NoMemory, "model.bin", "does not fit in memory");
+  }
+  if (!ReadWhole(file, block, bytes)) {
+    FatalRefusal failed =
+        RefuseAtLastError(FatalCode::ModelNotRead, RefusalKind::ReadFailed, "model.bin", "cannot be read");
+    std::free(block);
+    return failed;
+  }
   AdoptPointModel(scene, block, bytes);
+  return {};
+}
+
+// Opens a file of the skin folder and reads it with the given steps.
+FatalRefusal ReadSceneFile(CreditsScene& scene, const char* name, FatalCode notOpened,
+                           FatalRefusal (*read)(CreditsScene&, HANDLE)) {
+  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\" + name);
+  if (file == INVALID_HANDLE_VALUE) {
+    return RefuseAtLastError(notOpened, RefusalKind::CannotOpen, name, "cannot be opened");
+  }
+  FatalRefusal failed = read(scene, file);
+  CloseHandle(file);
+  return failed;
+}
+
+FatalRefusal LoadCreditsFont(CreditsScene& scene) {
+  return ReadSceneFile(scene, "font.bin", FatalCode::FontNotOpened, ReadCreditsFont);
+}
+
+FatalRefusal LoadPointModel(CreditsScene& scene) {
+  return ReadSceneFile(scene, "model.bin", FatalCode::ModelNotOpened, ReadPointModel);
 }
 
 void CreateLayers(CreditsScene& scene, HWND window) {

@@ -1,7 +1,9 @@
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
-#include "credits/credits_scene.hpp"
+#include "credits/point_model.hpp"
+#include "credits/scene_layers.hpp"
 #include "game/random.hpp"
 
 namespace {
@@ -11,12 +13,9 @@ constexpr float RandomAngleUnit = 0.003f;
 constexpr float FlyInStep = 0.9f;
 constexpr float CentreColumn = 115.0f;
 constexpr float CentreRow = 50.0f;
-constexpr float LeftDotColumn = 1.0f;
-constexpr float RightDotColumn = 225.0f;
 constexpr uint32_t FlyInStart = 1;
 constexpr uint32_t ModelPhase = 60;
 constexpr uint32_t NewRotationEvery = 64;
-constexpr uint32_t ShowRestart = 2000;
 
 float& At(Matrix4& matrix, int r, int c) { return matrix.m[4 * r + c]; }
 float At(const Matrix4& matrix, int r, int c) { return matrix.m[4 * r + c]; }
@@ -48,7 +47,15 @@ float Approach(float value, float target, float step) {
 
 }  // namespace
 
-bool IsPointModelSize(uint64_t size) { return size % 4 == 0 && (size / 4) % 3 == 0; }
+bool IsPointModelSize(uint64_t size) { return size % sizeof(ModelPoint) == 0; }
+
+Refusal CheckPointModelSize(uint64_t size) {
+  if (IsPointModelSize(size)) return {};
+  return Refuse(RefusalKind::CutShort, "size",
+                std::to_string(size) + " bytes: a model is whole points of " + std::to_string(sizeof(ModelPoint)) +
+                    " bytes",
+                size - size % sizeof(ModelPoint));
+}
 
 void* AllocateModelBlock(uint64_t size) {
   if (size >= SIZE_MAX) return nullptr;
@@ -155,8 +162,9 @@ void StepModel(CreditsScene& scene) {
     }
     // The first half starts on the left dot, the rest (the odd one too) on the right.
     const uint32_t half = pointCount / 2;
-    const ModelPoint left{LeftDotColumn - CentreColumn, static_cast<float>(scene.leftDotRow) - CentreRow, 0.0f};
-    const ModelPoint right{RightDotColumn - CentreColumn, static_cast<float>(scene.rightDotRow) - CentreRow, 0.0f};
+    const float leftColumn = static_cast<float>(LeftDotColumn), rightColumn = static_cast<float>(RightDotColumn);
+    const ModelPoint left{leftColumn - CentreColumn, static_cast<float>(scene.leftDotRow) - CentreRow, 0.0f};
+    const ModelPoint right{rightColumn - CentreColumn, static_cast<float>(scene.rightDotRow) - CentreRow, 0.0f};
     for (uint32_t i = 0; i < pointCount; ++i) flyInPoints[i] = i < half ? left : right;
     return;
   }
@@ -187,5 +195,6 @@ void StepRotation(CreditsScene& scene) {
     BuildRotation(scene, az, AxisZ);
     CombineRotation(scene);
   }
-  if (scene.showCounter == ShowRestart) scene.showCounter = 61;
+  // Again from just past the fly-in: the model stays.
+  if (scene.showCounter == ShowLength) scene.showCounter = ModelPhase + 1;
 }

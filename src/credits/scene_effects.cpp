@@ -1,14 +1,8 @@
-#include "credits/credits_scene.hpp"
+#include "credits/scene_effects.hpp"
+
+#include "credits/point_model.hpp"
+#include "credits/scene_layers.hpp"
 #include "game/random.hpp"
-
-namespace {
-
-constexpr int32_t TopDotRow = 1;
-constexpr int32_t BottomDotRow = 107;
-constexpr uint32_t LeftDotColumn = 1;
-constexpr uint32_t RightDotColumn = 225;
-
-}  // namespace
 
 void FillNoise(CreditsScene& scene) {
   uint8_t* layer = scene.NoiseLayer;

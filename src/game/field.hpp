@@ -22,7 +22,8 @@ void BuildMap(Game& game);
 void CountNeighbours(Game& game);
 
 // Corrects a configured field outside the limits (it comes from the
-// registry) to the nearest valid one: sides 1..49, mines 0..cells-1.
+// registry) to the nearest valid one: sides 1..MaxFieldSide, mines
+// 0..cells-1.
 void ClampConfiguredField(Game& game);
 
 // The counter shows the configured number of mines again (corrected first).

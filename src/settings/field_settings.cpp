@@ -1,34 +1,36 @@
 #include "settings/field_settings.hpp"
 
-#include "settings/settings.hpp"
+#include <cstring>
+#include <string>
+
+#include "base/little_endian.hpp"
+#include "base/text.hpp"
+#include "game/game_state.hpp"
 
 bool PresetField(int32_t preset, FieldChoice& field) {
-  switch (preset) {
-    case BeginnerPreset: field = {9, 9, 10}; return true;
-    case IntermediatePreset: field = {16, 16, 40}; return true;
-    case ExpertPreset: field = {32, 16, 99}; return true;
-    case ExtraPreset: field = {10, 10, 16}; return true;
-    default: return false;
+  for (const FieldPreset& p : FieldPresets) {
+    if (p.id == preset && p.id != CustomPreset) {
+      field = p.field;
+      return true;
+    }
   }
+  return false;
 }
 
 const char* PresetCaption(int32_t preset) {
-  switch (preset) {
-    case BeginnerPreset: return "Beginner";
-    case IntermediatePreset: return "Intermediate";
-    case ExpertPreset: return "Expert";
-    case ExtraPreset: return "By Vornak ;)";
-    case CustomPreset: return "Custom";
-    default: return nullptr;
+  for (const FieldPreset& p : FieldPresets) {
+    if (p.id == preset) return p.caption;
   }
+  return nullptr;
 }
 
 namespace {
 
-// A side of 50 or more becomes 49, and the box shows it. An empty box or a
-// typed 0 would make a field without cells: it becomes 1.
+// A side past the largest becomes the largest, and the box shows it. An
+// empty box or a typed 0 would make a field without cells: it becomes 1.
 uint32_t ClampSide(uint32_t box, bool& changed) {
-  uint32_t side = box >= 50 ? 49 : box;
+  constexpr uint32_t largest = MaxFieldSide;
+  uint32_t side = box > largest ? largest : box;
   if (side == 0) side = 1;
   changed = side != box;
   return side;
@@ -54,4 +56,31 @@ SavedField ClampDialogField(uint32_t widthBox, uint32_t heightBox, uint32_t mine
   }
   saved.field = {static_cast<int32_t>(columns), static_cast<int32_t>(rows), static_cast<int32_t>(mines)};
   return saved;
+}
+
+Refusal ReadStoredPreset(const std::vector<uint8_t>& bytes, int32_t& preset) {
+  if (bytes.size() != sizeof preset) {
+    return Refuse(bytes.size() < sizeof preset ? RefusalKind::CutShort : RefusalKind::OutOfRange, "Field",
+                  std::to_string(bytes.size()) + " bytes: a preset is " + std::to_string(sizeof preset),
+                  bytes.size() < sizeof preset ? bytes.size() : sizeof preset);
+  }
+  preset = static_cast<int32_t>(ReadLittle32(bytes.data()));
+  return {};
+}
+
+Refusal ReadStoredText(const char* name, const std::vector<uint8_t>& bytes, char (&text)[SkinFolderSize]) {
+  if (bytes.size() > StoredTextLimit) {
+    return Refuse(RefusalKind::OutOfRange, name, "is longer than " + std::to_string(StoredTextLimit) + " bytes",
+                  StoredTextLimit);
+  }
+  std::memcpy(text, bytes.data(), bytes.size());
+  text[bytes.size()] = '\0';
+  return {};
+}
+
+Refusal ReadStoredNumber(const char* name, const std::vector<uint8_t>& bytes, int32_t& value) {
+  char text[SkinFolderSize];
+  if (Refusal refused = ReadStoredText(name, bytes, text)) return refused;
+  value = ParseDecimal(text);
+  return {};
 }

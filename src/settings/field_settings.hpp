@@ -2,10 +2,30 @@
 // dialog's boxes become a valid field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "base/refusal.hpp"
+#include "settings/settings.hpp"
 
 struct FieldChoice {
   int32_t columns, rows, mines;
+};
+
+// Every preset of the Options dialog with its caption and field; Custom,
+// last, has no field of its own (its boxes give one).
+struct FieldPreset {
+  int32_t id;
+  const char* caption;
+  FieldChoice field;
+};
+inline constexpr FieldPreset FieldPresets[] = {
+    {BeginnerPreset, "Beginner", {9, 9, 10}},
+    {IntermediatePreset, "Intermediate", {16, 16, 40}},
+    {ExpertPreset, "Expert", {32, 16, 99}},
+    {ExtraPreset, "By Vornak ;)", {10, 10, 16}},
+    {CustomPreset, "Custom", {0, 0, 0}},
 };
 
 // A preset's field (2000..2003); false for the custom preset or any other id.
@@ -14,10 +34,23 @@ const char* PresetCaption(int32_t preset);
 
 // The field the Options dialog saves from the numbers in its boxes (0 where
 // a box holds no number). widthShown and heightShown say what the boxes must
-// show afterwards (a side of 50 or more is shown as 49).
+// show afterwards (a side past MaxFieldSide is shown as MaxFieldSide).
 struct SavedField {
   FieldChoice field;
   uint32_t widthShown, heightShown;
   bool widthChanged, heightChanged;
 };
 SavedField ClampDialogField(uint32_t widthBox, uint32_t heightBox, uint32_t minesBox);
+
+// Stored values, from the bytes the store hands over; a refusal names the
+// value. A text value is at most StoredTextLimit bytes and needs no zero
+// byte of its own.
+constexpr size_t StoredTextLimit = SkinFolderSize - 1;
+// "Field": the preset, exactly four little-endian bytes.
+Refusal ReadStoredPreset(const std::vector<uint8_t>& bytes, int32_t& preset);
+// "Width", "Height", "Mines": decimal text, read as ParseDecimal reads it up
+// to its first zero byte. Any text gives a number; what it means for the
+// field is corrected where the field is made.
+Refusal ReadStoredNumber(const char* name, const std::vector<uint8_t>& bytes, int32_t& value);
+// "Skin": the text, zero-terminated, into a buffer of SkinFolderSize.
+Refusal ReadStoredText(const char* name, const std::vector<uint8_t>& bytes, char (&text)[SkinFolderSize]);

@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.hpp"
 #include "settings/settings.hpp"
 
 namespace {
 
 const char* const Prefixes[3] = {"bHS", "iHS", "eHS"};
 
-std::string ValueName(const char* prefix, int32_t place) { return prefix + std::string(1, static_cast<char>('0' + place)); }
+std::string ValueName(const char* prefix, int32_t place) {
+  return prefix + std::string(1, static_cast<char>('0' + place));
+}
 
+// Whether the entry reads; why not matters to none of the rules.
 bool ReadEntry(ScoreStore& store, const char* prefix, int32_t place, ScoreEntry& entry) {
+  const std::string name = ValueName(prefix, place);
   std::vector<uint8_t> bytes;
-  return store.Read(ValueName(prefix, place), bytes) && DecodeScoreEntry(bytes, entry);
+  return !store.Read(name, bytes).refused() && !DecodeScoreEntry(name, bytes, entry).refused();
 }
 
 }  // namespace
@@ -34,16 +39,23 @@ std::vector<uint8_t> EncodeScoreEntry(const std::string& name, uint32_t seconds)
   return bytes;
 }
 
-bool DecodeScoreEntry(const std::vector<uint8_t>& bytes, ScoreEntry& entry) {
-  if (bytes.size() > ScoreValueLimit) return false;
+Refusal DecodeScoreEntry(const std::string& name, const std::vector<uint8_t>& bytes, ScoreEntry& entry) {
+  if (bytes.size() > ScoreValueLimit) {
+    return Refuse(RefusalKind::OutOfRange, name, "is longer than " + std::to_string(ScoreValueLimit) + " bytes",
+                  ScoreValueLimit);
+  }
   const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+  if (zero == bytes.end()) {
+    return Refuse(RefusalKind::Unterminated, name, "has no zero byte after its name", bytes.size());
+  }
   // The time is the four bytes after the name's zero byte.
-  if (zero == bytes.end() || bytes.end() - zero < 5) return false;
+  const size_t timeAt = static_cast<size_t>(zero - bytes.begin()) + 1;
+  if (bytes.size() - timeAt < 4) {
+    return Refuse(RefusalKind::CutShort, name, "ends before its time's four bytes", timeAt);
+  }
   entry.name.assign(bytes.begin(), zero);
-  const uint8_t* time = &*zero + 1;
-  entry.seconds = static_cast<uint32_t>(time[0]) | static_cast<uint32_t>(time[1]) << 8 |
-                  static_cast<uint32_t>(time[2]) << 16 | static_cast<uint32_t>(time[3]) << 24;
-  return true;
+  entry.seconds = ReadLittle32(bytes.data() + timeAt);
+  return {};
 }
 
 void EnsureDefaultScores(ScoreStore& store) {
@@ -92,7 +104,7 @@ int32_t RecordScore(ScoreStore& store, int32_t preset, uint32_t seconds, std::st
   // drops out. Nothing already recorded is lost but that last entry.
   for (int32_t below = 2; below > place; --below) {
     std::vector<uint8_t> bytes;
-    if (store.Read(ValueName(prefix, below - 1), bytes)) store.Write(ValueName(prefix, below), bytes);
+    if (!store.Read(ValueName(prefix, below - 1), bytes).refused()) store.Write(ValueName(prefix, below), bytes);
   }
   WriteScoreEntries(store, prefix, name, place, place + 1, seconds);
   return place;

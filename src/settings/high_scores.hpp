@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/refusal.hpp"
+
 struct ScoreStore {
-  // The value's bytes, or false when it cannot be read.
-  virtual bool Read(const std::string& name, std::vector<uint8_t>& bytes) = 0;
+  // The value's bytes, or why they cannot be had (where: the value's name).
+  virtual Refusal Read(const std::string& name, std::vector<uint8_t>& bytes) = 0;
   virtual void Write(const std::string& name, const std::vector<uint8_t>& bytes) = 0;
   virtual ~ScoreStore() = default;
 };
@@ -32,8 +34,9 @@ const char* ScorePrefix(int32_t preset);
 
 // A value: the name, a zero byte, the time as 4 little-endian bytes.
 std::vector<uint8_t> EncodeScoreEntry(const std::string& name, uint32_t seconds);
-// False when the bytes cannot hold a name, its zero byte and a time.
-bool DecodeScoreEntry(const std::vector<uint8_t>& bytes, ScoreEntry& entry);
+// Refused when the bytes of the value of that name cannot hold a name, its
+// zero byte and a time, or run past ScoreValueLimit.
+Refusal DecodeScoreEntry(const std::string& name, const std::vector<uint8_t>& bytes, ScoreEntry& entry);
 
 // Checks the Beginner table from its first place on; when one of its values
 // cannot be read (a first start, or damage), every value of the three tables

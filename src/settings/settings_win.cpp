@@ -40,27 +40,32 @@ void WriteText(HKEY key, const char* name, const char* text) {
   WriteBytes(key, name, text, static_cast<DWORD>(std::strlen(text) + 1));
 }
 
-// A text value of at most size - 1 bytes, always zero-terminated here even
-// when the stored bytes carry no zero. Longer or missing values: false.
-bool ReadText(HKEY key, const char* name, char* text, DWORD size) {
-  DWORD length = size - 1;
-  if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &length) != ERROR_SUCCESS) {
-    return false;
+// A stored value's bytes, at most limit of them.
+Refusal ReadValue(HKEY key, const char* name, std::vector<uint8_t>& bytes, size_t limit) {
+  bytes.assign(limit, 0);
+  DWORD size = static_cast<DWORD>(limit);
+  const LSTATUS status = RegQueryValueExA(key, name, nullptr, nullptr, bytes.data(), &size);
+  if (status == ERROR_FILE_NOT_FOUND) return Refuse(RefusalKind::CannotOpen, name, "is not stored");
+  if (status == ERROR_MORE_DATA) {
+    return Refuse(RefusalKind::OutOfRange, name, "is longer than " + std::to_string(limit) + " bytes", limit);
   }
-  text[length] = '\0';
-  return true;
+  if (status != ERROR_SUCCESS) return Refuse(RefusalKind::ReadFailed, name, "cannot be read");
+  bytes.resize(size);
+  return {};
 }
 
-void LoadNumber(HKEY key, const char* name, int32_t defaultValue, int32_t& value) {
-  char text[SkinFolderSize];
-  if (ReadText(key, name, text, sizeof text)) {
-    value = ParseDecimal(text);
-  } else {
+// A number that cannot be read gets its default, written back.
+Refusal LoadNumber(HKEY key, const char* name, int32_t defaultValue, int32_t& value) {
+  std::vector<uint8_t> bytes;
+  Refusal refused = ReadValue(key, name, bytes, StoredTextLimit);
+  if (!refused) refused = ReadStoredNumber(name, bytes, value);
+  if (refused) {
     value = defaultValue;
     char digits[FormatDecimalSize];
     FormatDecimal(defaultValue, digits);
     WriteText(key, name, digits);
   }
+  return refused;
 }
 
 }  // namespace
@@ -69,24 +74,25 @@ void SetSettingsOwner(HWND window) { ownerWindow = window; }
 
 void LoadSettings() {
   HKEY key = OpenSettingsKey();
-  uint32_t preset = 0;
-  DWORD size = sizeof preset;
-  if (RegQueryValueExA(key, "Field", nullptr, nullptr, reinterpret_cast<BYTE*>(&preset), &size) == ERROR_SUCCESS &&
-      size == sizeof preset) {
-    settings.fieldPreset = static_cast<int32_t>(preset);
-  } else {
+  std::vector<uint8_t> bytes;
+  Refusal refused = ReadValue(key, "Field", bytes, sizeof settings.fieldPreset);
+  if (!refused) refused = ReadStoredPreset(bytes, settings.fieldPreset);
+  if (refused) {
     settings.fieldPreset = BeginnerPreset;
     WriteBytes(key, "Field", &settings.fieldPreset, sizeof settings.fieldPreset);
   }
-  LoadNumber(key, "Width", 9, game.state.columns);
-  LoadNumber(key, "Height", 9, game.state.rows);
-  LoadNumber(key, "Mines", 10, game.state.mines);
-  char folder[SkinFolderSize];
-  if (ReadText(key, "Skin", folder, sizeof folder)) {
-    std::memcpy(settings.SkinFolder, folder, sizeof folder);
-  } else if (RegQueryValueExA(key, "Skin", nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND) {
+  // Missing numbers are the Beginner field's, the preset they go with.
+  FieldChoice beginner{};
+  PresetField(BeginnerPreset, beginner);
+  LoadNumber(key, "Width", beginner.columns, game.state.columns);
+  LoadNumber(key, "Height", beginner.rows, game.state.rows);
+  LoadNumber(key, "Mines", beginner.mines, game.state.mines);
+  refused = ReadValue(key, "Skin", bytes, StoredTextLimit);
+  if (!refused) refused = ReadStoredText("Skin", bytes, settings.SkinFolder);
+  if (refused.what == RefusalKind::CannotOpen) {
     // Never chosen: the skin shipped beside the game, kept as a pick from
     // the chooser is (trailing backslash). Without one the chooser asks.
+    // A value that is there but cannot be read leaves the folder as it was.
     if (!BesideProgram("skins\\default\\", settings.SkinFolder, sizeof settings.SkinFolder)) {
       settings.SkinFolder[0] = '\0';
     }
@@ -133,8 +139,8 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMod
   // start-up's message, and the old choice stays.
   {
     LoadedSkin loaded;
-    if (const auto failed = TryLoadSkin(folder, loaded)) {
-      ShowFatalMessage(*failed);
+    if (const FatalRefusal failed = TryLoadSkin(folder, loaded)) {
+      ShowFatalMessage(failed);
       return 1;
     }
   }
@@ -176,12 +182,8 @@ void WriteBoxText(HKEY key, const char* name, HWND dialog, int box) {
 struct RegistryScores final : ScoreStore {
   HKEY key;
   explicit RegistryScores(HKEY k) : key(k) {}
-  bool Read(const std::string& name, std::vector<uint8_t>& bytes) override {
-    bytes.assign(ScoreValueLimit, 0);
-    DWORD size = static_cast<DWORD>(bytes.size());
-    if (RegQueryValueExA(key, name.c_str(), nullptr, nullptr, bytes.data(), &size) != ERROR_SUCCESS) return false;
-    bytes.resize(size);
-    return true;
+  Refusal Read(const std::string& name, std::vector<uint8_t>& bytes) override {
+    return ReadValue(key, name.c_str(), bytes, ScoreValueLimit);
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) override {
     WriteBytes(key, name.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()));

@@ -7,24 +7,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/refusal.hpp"
+
 struct Picture {
   int32_t width = 0, height = 0;
   std::vector<uint32_t> pixels;  // 0x00bbggrr, row by row, top row first
 };
 
-enum class PictureFault : int32_t {
-  None,
-  NotBmp,         // no "BM" signature, or shorter than its two headers
-  BadHeader,      // an unknown header size, planes other than 1, a zero or huge size
-  Unsupported,    // compressed, or a pixel depth other than 1, 4, 8, 24 or 32
-  DataCut,        // the pixel rows or the palette run past the end of the file
-};
-
-// The text that says what the fault is.
-const char* PictureFaultText(PictureFault fault);
-
 // Largest picture read: as wide and as high as a skin's largest sheet can
 // need (16384 pieces of MaxSkinSize), and no more than 2^28 pixels.
 constexpr int64_t MaxPicturePixels = int64_t{1} << 28;
 
-PictureFault DecodeBmp(const uint8_t* data, size_t size, Picture& picture);
+// Refusals: NotThisFormat (no "BM" signature, or shorter than its two
+// headers), OutOfRange (an unknown header size, planes other than 1, a zero
+// or huge size), NotSupported (compressed, or a pixel depth other than 1, 4,
+// 8, 24 or 32), CutShort (the palette or the pixel rows run past the end).
+Refusal DecodeBmp(const uint8_t* data, size_t size, Picture& picture);

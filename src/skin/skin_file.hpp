@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/refusal.hpp"
+
 struct SkinMetrics {
   uint32_t backgroundColor;  // 0x00bbggrr
   uint32_t fieldColor;
@@ -31,7 +33,6 @@ enum SkinSheet : int32_t {
   SkinSheetCount = 7,
 };
 
-constexpr size_t SkinHeaderSize = 132;
 // The largest size or frame count a skin may give.
 constexpr uint32_t MaxSkinSize = 16384;
 
@@ -45,27 +46,20 @@ struct SkinFile {
 constexpr size_t SkinSizesOffset = 36;
 constexpr int32_t SkinSizeCount = 17;
 extern const char* const SkinSizeNames[SkinSizeCount];
-constexpr size_t SkinNameLengthsOffset = 104;
+// Then the names' lengths, one a picture (104), and the header ends (132).
+constexpr size_t SkinNameLengthsOffset = SkinSizesOffset + 4 * SkinSizeCount;
+constexpr size_t SkinHeaderSize = SkinNameLengthsOffset + 4 * SkinSheetCount;
 
-// Why skin.dat is refused.
-enum class SkinFileFault : int32_t {
-  HeaderCut,         // shorter than the 132-byte header
-  SizeTooLarge,      // item: the size's index in SkinSizeNames
-  NameOutsideFile,   // item: the picture; offset: where its name would start
-  NameUnterminated,  // item: the picture; offset: where its name starts
-};
-struct SkinFileProblem {
-  SkinFileFault fault;
-  uint64_t offset;
-  int32_t item;
-};
+// The pictures' names, in sheet order, as a refusal of their names says them.
+extern const char* const SkinSheetNames[SkinSheetCount];
 
 // Reads skin.dat from its bytes and gives every reason it is refused (none
 // when it reads); nothing past size is read. Every size is checked; the
-// names stop at the first one that cannot be read.
-std::vector<SkinFileProblem> ReadSkinFile(const uint8_t* data, size_t size, SkinFile& skin);
+// names stop at the first one that cannot be read. Each refusal says where:
+// the size's name or the picture whose name it is, and the offset.
+std::vector<Refusal> ReadSkinFile(const uint8_t* data, size_t size, SkinFile& skin);
 
 // Reads skin.dat from its bytes. A file that ends before its header or
-// inside one of its names, or gives a size above MaxSkinSize, is refused
-// (false).
-bool ParseSkinFile(const uint8_t* data, size_t size, SkinFile& skin);
+// inside one of its names, or gives a size above MaxSkinSize, is refused:
+// the first of ReadSkinFile's refusals.
+Refusal ParseSkinFile(const uint8_t* data, size_t size, SkinFile& skin);

@@ -2,7 +2,6 @@
 #include <ole2.h>
 #include <olectl.h>
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,81 +19,79 @@ HANDLE OpenForReading(const std::string& path) {
 
 namespace {
 
-// Keeps the last error across a release: what the failure's message shows
-// was set before the cleanup ran.
-struct KeepLastError {
-  DWORD error = GetLastError();
-  ~KeepLastError() { SetLastError(error); }
-};
-
-// Reads a whole open file into a zero-filled block of the process heap.
-// Gives the code of the failing step, or none.
+// Frees the file's block when it goes.
 struct FileBlock {
   void* bytes = nullptr;
   DWORD size = 0;
   ~FileBlock() {
-    const KeepLastError keep;
     if (bytes != nullptr) HeapFree(GetProcessHeap(), 0, bytes);
   }
 };
 
-std::optional<FatalCode> ReadWholeFile(HANDLE file, FileBlock& block) {
-  const DWORD size = GetFileSize(file, nullptr);
-  if (size == INVALID_FILE_SIZE) return FatalCode::SkinFileSizeUnknown;
-  block.bytes = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size == 0 ? 1 : size);
-  if (block.bytes == nullptr) return FatalCode::SkinFileNoMemory;
-  block.size = size;
-  DWORD read = 0;
-  if (!ReadFile(file, block.bytes, size, &read, nullptr)) return FatalCode::SkinFileUnreadable;
-  if (read != size) {
-    SetLastError(ERROR_HANDLE_EOF);
-    return FatalCode::SkinFileUnreadable;
-  }
-  return std::nullopt;
-}
-
-// Closes the file when it goes, keeping the last error for the message of
-// a failure found while it was open.
 struct FileHandle {
   HANDLE handle;
   ~FileHandle() {
-    const KeepLastError keep;
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
 };
 
+// Reads a whole open file into a zero-filled block of the process heap. A
+// failure carries the code the start-up ends with for that step of skin.dat.
+FatalRefusal ReadWholeFile(HANDLE file, const std::string& name, FileBlock& block) {
+  const DWORD size = GetFileSize(file, nullptr);
+  if (size == INVALID_FILE_SIZE) {
+    return RefuseAtLastError(FatalCode::SkinFileSizeUnknown, RefusalKind::ReadFailed, name, "its size cannot be had");
+  }
+  block.bytes = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size == 0 ? 1 : size);
+  if (block.bytes == nullptr) {
+    return RefuseAtLastError(FatalCode::SkinFileNoMemory, RefusalKind::NoMemory, name, "does not fit in memory");
+  }
+  block.size = size;
+  DWORD read = 0;
+  if (!ReadFile(file, block.bytes, size, &read, nullptr)) {
+    return RefuseAtLastError(FatalCode::SkinFileUnreadable, RefusalKind::ReadFailed, name, "cannot be read");
+  }
+  if (read != size) {
+    SetLastError(ERROR_HANDLE_EOF);
+    return RefuseAtLastError(FatalCode::SkinFileUnreadable, RefusalKind::CutShort, name, "ends before its size",
+                             read);
+  }
+  return {};
+}
+
 }  // namespace
 
 LoadedSkin::~LoadedSkin() {
-  const KeepLastError keep;
   for (HBITMAP& image : images) {
     if (image != nullptr) DeleteObject(image);
   }
 }
 
-std::optional<FatalCode> TryLoadSkin(const std::string& folder, LoadedSkin& loaded) {
+FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded) {
   const FileHandle file{OpenForReading(folder + "\\skin.dat")};
-  if (file.handle == INVALID_HANDLE_VALUE) return FatalCode::SkinNotFound;
+  if (file.handle == INVALID_HANDLE_VALUE) {
+    return RefuseAtLastError(FatalCode::SkinNotFound, RefusalKind::CannotOpen, "skin.dat", "cannot be opened");
+  }
   SkinFile parsed{};
   FileBlock block;
-  if (const auto failed = ReadWholeFile(file.handle, block)) return failed;
-  if (!ParseSkinFile(static_cast<const uint8_t*>(block.bytes), block.size, parsed)) {
-    SetLastError(ERROR_INVALID_DATA);
-    return FatalCode::SkinFileUnreadable;
+  if (FatalRefusal failed = ReadWholeFile(file.handle, "skin.dat", block)) return failed;
+  if (Refusal refused = ParseSkinFile(static_cast<const uint8_t*>(block.bytes), block.size, parsed)) {
+    return {std::move(refused), FatalCode::SkinFileUnreadable, ERROR_INVALID_DATA};
   }
   loaded.metrics = parsed.metrics;
   for (int32_t k = 0; k < SkinSheetCount; ++k) {
-    loaded.images[k] = LoadSkinPicture(folder, parsed.pictureNames[k].c_str());
-    if (loaded.images[k] == nullptr) return FatalCode::SkinPictureUnreadable;
+    SkinPicture picture = LoadSkinPicture(folder, parsed.pictureNames[k].c_str());
+    if (picture.bitmap == nullptr) return std::move(picture.failure);
+    loaded.images[k] = picture.bitmap;
   }
-  return std::nullopt;
+  return {};
 }
 
 void LoadSkin(HWND window) {
   std::string shown;  // the stored folder whose failure the player has seen
   for (;;) {
     LoadedSkin loaded;
-    const auto failed = TryLoadSkin(settings.SkinFolder, loaded);
+    const FatalRefusal failed = TryLoadSkin(settings.SkinFolder, loaded);
     if (!failed) {
       skin.skinMetrics = loaded.metrics;
       for (int32_t k = 0; k < SkinSheetCount; ++k) skin.SkinImages[k] = std::exchange(loaded.images[k], nullptr);
@@ -103,7 +100,7 @@ void LoadSkin(HWND window) {
     }
     // A folder without a skin just offers the chooser. A broken skin says
     // why first, once: a refused pick in the chooser has said it already.
-    if (*failed != FatalCode::SkinNotFound && shown != settings.SkinFolder) ShowFatalMessage(*failed);
+    if (failed.code != FatalCode::SkinNotFound && shown != settings.SkinFolder) ShowFatalMessage(failed);
     shown = settings.SkinFolder;
     // Offered again for as long as the stored skin does not load.
     if (ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr) == 0) {
@@ -112,15 +109,23 @@ void LoadSkin(HWND window) {
   }
 }
 
-HBITMAP LoadSkinPicture(const std::string& folder, const char* name) {
+SkinPicture LoadSkinPicture(const std::string& folder, const char* name) {
   const FileHandle file{OpenForReading(folder + name)};
-  if (file.handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (file.handle == INVALID_HANDLE_VALUE) {
+    return {nullptr,
+            RefuseAtLastError(FatalCode::SkinPictureUnreadable, RefusalKind::CannotOpen, name, "cannot be opened")};
+  }
   FileBlock block;
-  if (ReadWholeFile(file.handle, block)) return nullptr;
-  return DecodePicture(block.bytes, block.size);  // its failure is what the message shows
+  if (FatalRefusal failed = ReadWholeFile(file.handle, name, block)) {
+    failed.code = FatalCode::SkinPictureUnreadable;
+    return {nullptr, std::move(failed)};
+  }
+  SkinPicture picture = DecodePicture(block.bytes, block.size);
+  picture.failure.refusal.where = name;
+  return picture;
 }
 
-HBITMAP DecodePicture(const void* bytes, size_t size) {
+SkinPicture DecodePicture(const void* bytes, size_t size) {
   const HRESULT com = CoInitialize(nullptr);
   HBITMAP bitmap = nullptr;
   DWORD error = ERROR_INVALID_PARAMETER;
@@ -161,8 +166,11 @@ HBITMAP DecodePicture(const void* bytes, size_t size) {
   if (stream != nullptr) stream->Release();
   if (picture != nullptr) picture->Release();
   if (SUCCEEDED(com)) CoUninitialize();
-  if (bitmap == nullptr) SetLastError(error);
-  return bitmap;
+  if (bitmap != nullptr) return {bitmap, {}};
+  // What the message of its fatal code shows.
+  SetLastError(error);
+  return {nullptr, RefuseAtLastError(FatalCode::SkinPictureUnreadable, RefusalKind::Undecodable, "picture",
+                                     "cannot be decoded as a picture")};
 }
 
 void CreateSkinBrushes() {

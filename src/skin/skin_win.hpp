@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "base/fatal_error.hpp"
@@ -39,17 +38,24 @@ struct LoadedSkin {
 };
 
 // Loads the skin of a folder (as stored: with its trailing backslash) as
-// the start-up does. A failure gives its fatal code, with the last error
-// left for that code's message; SkinNotFound when there is no skin.dat.
-std::optional<FatalCode> TryLoadSkin(const std::string& folder, LoadedSkin& loaded);
+// the start-up does. A failure gives its refusal with the fatal code and
+// the system's last error for that code's message; SkinNotFound when there
+// is no skin.dat.
+FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded);
 
 // Loads the stored skin and makes the brushes. A skin that does not load
 // shows its message and the chooser (owned by the window), until one loads;
 // a folder without skin.dat offers the chooser alone. Cancelling it ends
 // the program.
 void LoadSkin(HWND window);
-HBITMAP LoadSkinPicture(const std::string& folder, const char* name);
-HBITMAP DecodePicture(const void* bytes, size_t size);
+// A picture of the skin as a bitmap, or why there is none (with the code
+// SkinPictureUnreadable and the last error its message shows).
+struct SkinPicture {
+  HBITMAP bitmap = nullptr;
+  FatalRefusal failure;
+};
+SkinPicture LoadSkinPicture(const std::string& folder, const char* name);
+SkinPicture DecodePicture(const void* bytes, size_t size);
 void CreateSkinBrushes();
 
 // Layout: resets the flag counter and lays the window out again when the

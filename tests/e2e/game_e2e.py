@@ -289,7 +289,8 @@ def test_bad_picture(f):
     open(os.path.join(folder, first), "wb").write(b"this is no picture" * 10)
     game = f.start(skin_folder=folder, wait_window=False)
     try:
-        skin_refused(f, game)
+        # The last error the decoder left at the failure, not one the clean-up set.
+        skin_refused(f, game, "Invalid parameter.")  # ERROR_INVALID_PARAMETER under FatalCode::SkinPictureUnreadable
         # Cancelling the chooser ends as a missing skin does.
         wait_fatal(f, game, 7, "Can't find skin! err: 7", cancel_chooser=True)  # FatalCode::SkinNotFound
     finally:

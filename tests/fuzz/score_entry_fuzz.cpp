@@ -10,7 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   ScoreEntry entry;
-  if (!DecodeScoreEntry(bytes, entry)) return 0;
+  const Refusal refused = DecodeScoreEntry("bHS0", bytes, entry);
+  // A refusal says where in the value it stopped, never past its end.
+  if (refused.offset > bytes.size() || (refused && refused.where != "bHS0")) __builtin_trap();
+  if (refused) return 0;
   char lines[2 * HighScoreLineSize];
   std::memset(lines, 'x', sizeof lines);
   FormatScoreLine(entry.name, entry.seconds, lines);

@@ -2,6 +2,7 @@
 // and plan a frame from it, for fields of the smallest and largest sizes.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "skin/frame_plan.hpp"
 #include "skin/layout.hpp"
@@ -9,7 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SkinFile skin{};
-  if (!ParseSkinFile(data, size, skin)) return 0;
+  const std::vector<Refusal> refusals = ReadSkinFile(data, size, skin);
+  // Each refusal names its field and says what is wrong with it.
+  for (const Refusal& refusal : refusals) {
+    if (refusal.where.empty() || refusal.text.empty()) __builtin_trap();
+  }
+  if (!refusals.empty()) return 0;
   for (int32_t side : {1, 49}) {
     FrameLayout layout{};
     ComputeWindowSize(skin.metrics, side, side, layout);

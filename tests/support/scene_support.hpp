@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "credits/credits_scene.hpp"
+#include "credits/credits_text.hpp"
+#include "credits/point_model.hpp"
+#include "credits/scene_effects.hpp"
 
 inline std::vector<uint8_t> ReadDefaultSkinFile(const char* name) {
   std::ifstream file(std::string(QUORBIX_DEFAULT_SKIN) + "/" + name, std::ios::binary);

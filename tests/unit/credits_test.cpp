@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "credits/credits_scene.hpp"
+#include "credits/credits_text.hpp"
+#include "credits/point_model.hpp"
+#include "credits/scene_effects.hpp"
+#include "credits/scene_layers.hpp"
 #include "game/random.hpp"
 #include "support/scene_support.hpp"
 

@@ -86,11 +86,11 @@ TEST(FieldSettings, RegistryValuesOutsideTheLimitsAreCorrectedForTheField) {
 // The registry key as the scores see it.
 struct MapScores final : ScoreStore {
   std::map<std::string, std::vector<uint8_t>> values;
-  bool Read(const std::string& name, std::vector<uint8_t>& bytes) override {
+  Refusal Read(const std::string& name, std::vector<uint8_t>& bytes) override {
     const auto found = values.find(name);
-    if (found == values.end()) return false;
+    if (found == values.end()) return Refuse(RefusalKind::CannotOpen, name, "is not stored");
     bytes = found->second;
-    return true;
+    return {};
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) override { values[name] = bytes; }
 

@@ -38,7 +38,7 @@ TEST(SkinFile, ReadsMetricsAndChainsNamesByTheirLengths) {
   std::vector<uint8_t> bytes = SkinBytes(kNames);
   PutWord(bytes, 128, 0xFFFFFFFF);  // the seventh length is never used
   SkinFile skin{};
-  ASSERT_TRUE(ParseSkinFile(bytes.data(), bytes.size(), skin));
+  ASSERT_FALSE(ParseSkinFile(bytes.data(), bytes.size(), skin).refused());
   EXPECT_EQ(skin.metrics.backgroundColor, 0x00112233u);
   EXPECT_EQ(skin.metrics.fieldColor, 0x00445566u);
   EXPECT_EQ(skin.metrics.cellWidth, 100u);
@@ -52,7 +52,7 @@ TEST(SkinFile, NameStartsFollowTheLengthsEvenWhenTheyDisagree) {
   // inside the first name's text.
   std::vector<uint8_t> bytes = SkinBytes({"abcdefgh", "x", "y", "z", "u", "v", "w"}, {4, 1, 1, 1, 1, 1, 1});
   SkinFile skin{};
-  ASSERT_TRUE(ParseSkinFile(bytes.data(), bytes.size(), skin));
+  ASSERT_FALSE(ParseSkinFile(bytes.data(), bytes.size(), skin).refused());
   EXPECT_EQ(skin.pictureNames[0], "abcdefgh");
   EXPECT_EQ(skin.pictureNames[1], "fgh");
   EXPECT_EQ(skin.pictureNames[2], "h");
@@ -65,17 +65,17 @@ TEST(SkinFile, RefusesFilesThatEndTooSoonWithoutReadingPastThem) {
     // An exact-size copy, so a read past the end is caught by the sanitizer.
     std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(size));
     SkinFile skin{};
-    EXPECT_FALSE(ParseSkinFile(cut.data(), cut.size(), skin)) << size;
+    EXPECT_TRUE(ParseSkinFile(cut.data(), cut.size(), skin).refused()) << size;
   }
   // A size no bitmap can have.
   std::vector<uint8_t> huge = SkinBytes(kNames);
   PutWord(huge, 60, MaxSkinSize + 1);
   SkinFile refused{};
-  EXPECT_FALSE(ParseSkinFile(huge.data(), huge.size(), refused));
+  EXPECT_TRUE(ParseSkinFile(huge.data(), huge.size(), refused).refused());
   // A length that jumps past the end of the file.
   std::vector<uint8_t> bytes = SkinBytes(kNames, {0xFFFFFFF0u});
   SkinFile skin{};
-  EXPECT_FALSE(ParseSkinFile(bytes.data(), bytes.size(), skin));
+  EXPECT_TRUE(ParseSkinFile(bytes.data(), bytes.size(), skin).refused());
 }
 
 SkinMetrics ExampleSkin() {

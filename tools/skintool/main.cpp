@@ -14,7 +14,9 @@
 #include <iterator>
 #include <string>
 
-#include "credits/credits_scene.hpp"
+#include "credits/scene_record.hpp"
+#include "game/game_state.hpp"
+#include "settings/field_settings.hpp"
 #include "png.hpp"
 #include "sheet_guide.hpp"
 #include "skin_check.hpp"
@@ -38,11 +40,14 @@ bool ParseCount(const char* text, int32_t low, int32_t high, int32_t& value) {
   return true;
 }
 
-// The mines of the preset with that field, else the Beginner count.
+// The mines of the game's preset with that field, else the Beginner count.
 int32_t DefaultMines(int32_t columns, int32_t rows) {
-  if (columns == 16 && rows == 16) return 40;
-  if (columns == 30 && rows == 16) return 99;
-  return 10;
+  for (const FieldPreset& preset : FieldPresets) {
+    if (preset.id != CustomPreset && preset.field.columns == columns && preset.field.rows == rows) {
+      return preset.field.mines;
+    }
+  }
+  return FieldPresets[0].field.mines;
 }
 
 int Check(const char* folder) {
@@ -81,15 +86,15 @@ int Preview(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--field") == 0 && hasValue) {
       const std::string size = argv[++i];
       const size_t x = size.find('x');
-      if (x == std::string::npos || !ParseCount(size.substr(0, x).c_str(), 1, 49, field.columns) ||
-          !ParseCount(size.substr(x + 1).c_str(), 1, 49, field.rows)) {
+      if (x == std::string::npos || !ParseCount(size.substr(0, x).c_str(), 1, MaxFieldSide, field.columns) ||
+          !ParseCount(size.substr(x + 1).c_str(), 1, MaxFieldSide, field.rows)) {
         return Usage();
       }
     } else if (std::strcmp(argv[i], "--mines") == 0 && hasValue) {
-      if (!ParseCount(argv[++i], 0, 49 * 49, field.mines)) return Usage();
+      if (!ParseCount(argv[++i], 0, MaxFieldSide * MaxFieldSide, field.mines)) return Usage();
       minesGiven = true;
     } else if (std::strcmp(argv[i], "--logo-frame") == 0 && hasValue) {
-      if (!ParseCount(argv[++i], 0, 16384, field.logoFrame)) return Usage();
+      if (!ParseCount(argv[++i], 0, static_cast<int32_t>(MaxSkinSize), field.logoFrame)) return Usage();
     } else {
       return Usage();
     }

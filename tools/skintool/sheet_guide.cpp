@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "credits/credits_scene.hpp"
+#include "credits/credits_text.hpp"
 #include "game/game_state.hpp"
 #include "skin/frame_plan.hpp"
 

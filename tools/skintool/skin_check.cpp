@@ -5,7 +5,8 @@
 #include <iterator>
 
 #include "base/fatal_error.hpp"
-#include "credits/credits_scene.hpp"
+#include "credits/credits_text.hpp"
+#include "credits/point_model.hpp"
 #include "skin/frame_plan.hpp"
 #include "trackplay/file_callbacks.hpp"
 #include "trackplay/module.hpp"
@@ -19,9 +20,6 @@ constexpr const char* FileNotFoundText = "File not found.";  // ERROR_FILE_NOT_F
 constexpr const char* InvalidDataText = "Invalid data.";     // ERROR_INVALID_DATA, a refused skin.dat
 constexpr const char* InvalidParameterText = "Invalid parameter.";  // a picture that does not decode
 
-const char* const SheetParts[SkinSheetCount] = {"cells", "buttons", "edges", "ornaments",
-                                                "logo",  "title tile", "digits"};
-
 bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;
@@ -33,7 +31,12 @@ bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
 
 std::string Fixed(FatalCode code) { return FatalErrorFixedText(code); }
 
-std::string Offset(uint64_t offset) { return "offset " + std::to_string(offset); }
+// A refusal's field or part, with its offset where it has one past the
+// file's first byte.
+std::string Place(const Refusal& refusal) {
+  if (refusal.offset == 0) return refusal.where;
+  return refusal.where + " (offset " + std::to_string(refusal.offset) + ")";
+}
 
 std::string Size(int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -45,34 +48,8 @@ void CheckDescription(const std::filesystem::path& folder, CheckedSkin& out) {
     return;
   }
   const int32_t code = static_cast<int32_t>(FatalCode::SkinFileUnreadable);
-  for (const SkinFileProblem& p : ReadSkinFile(bytes.data(), bytes.size(), out.skin)) {
-    switch (p.fault) {
-      case SkinFileFault::HeaderCut:
-        out.problems.push_back({"skin.dat", "size", std::to_string(p.offset) + " bytes: the header alone is " +
-                                                        std::to_string(SkinHeaderSize),
-                                code, InvalidDataText});
-        break;
-      case SkinFileFault::SizeTooLarge: {
-        const uint8_t* at = bytes.data() + p.offset;
-        const uint32_t value = at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
-        out.problems.push_back({"skin.dat", std::string(SkinSizeNames[p.item]) + " (" + Offset(p.offset) + ")",
-                                std::to_string(value) + " is above the largest size, " + std::to_string(MaxSkinSize),
-                                code, InvalidDataText});
-        break;
-      }
-      case SkinFileFault::NameOutsideFile:
-        out.problems.push_back({"skin.dat", "name of the " + std::string(SheetParts[p.item]) + " picture (" +
-                                                Offset(p.offset) + ")",
-                                "starts past the end of the file (" + std::to_string(bytes.size()) +
-                                    " bytes): check the name lengths at offset 104",
-                                code, InvalidDataText});
-        break;
-      case SkinFileFault::NameUnterminated:
-        out.problems.push_back({"skin.dat", "name of the " + std::string(SheetParts[p.item]) + " picture (" +
-                                                Offset(p.offset) + ")",
-                                "has no zero byte before the end of the file", code, InvalidDataText});
-        break;
-    }
+  for (const Refusal& refusal : ReadSkinFile(bytes.data(), bytes.size(), out.skin)) {
+    out.problems.push_back({"skin.dat", Place(refusal), refusal.text, code, InvalidDataText});
   }
   out.fileRead = out.problems.empty();
 }
@@ -90,7 +67,7 @@ void CheckPicture(const std::filesystem::path& folder, int32_t sheet, CheckedSki
   const std::string& name = out.skin.pictureNames[sheet];
   const std::filesystem::path path = ResolveSkinName(folder, name);
   const std::string file = name.empty() ? "(no name)" : path.filename().string();
-  const std::string part = std::string(SheetParts[sheet]) + " picture";
+  const std::string part = std::string(SkinSheetNames[sheet]) + " picture";
   const int32_t code = static_cast<int32_t>(FatalCode::SkinPictureUnreadable);
   std::vector<uint8_t> bytes;
   if (name.empty() || !ReadFile(path, bytes)) {
@@ -98,17 +75,17 @@ void CheckPicture(const std::filesystem::path& folder, int32_t sheet, CheckedSki
     return;
   }
   Picture& picture = out.pictures[sheet];
-  const PictureFault fault = DecodeBmp(bytes.data(), bytes.size(), picture);
-  if (fault != PictureFault::None) {
+  if (const Refusal refusal = DecodeBmp(bytes.data(), bytes.size(), picture)) {
+    const std::string where = part + ", " + Place(refusal);
     if (const char* format = OtherPictureFormat(bytes)) {
       out.problems.push_back({file, part, std::string("is a ") + format + " picture: skintool reads only BMP", 0,
                               "the game may load it; use BMP to have it checked"});
-    } else if (fault == PictureFault::Unsupported) {
-      out.problems.push_back({file, part, std::string(PictureFaultText(fault)) + ": skintool reads only "
-                                                                                 "uncompressed 1, 4, 8, 24 and 32-bit BMP",
-                              0, "the game may load it; use 24-bit BMP to have it checked"});
+    } else if (refusal.what == RefusalKind::NotSupported) {
+      out.problems.push_back({file, where,
+                              refusal.text + ": skintool reads only uncompressed 1, 4, 8, 24 and 32-bit BMP", 0,
+                              "the game may load it; use 24-bit BMP to have it checked"});
     } else {
-      out.problems.push_back({file, part, PictureFaultText(fault), code, InvalidParameterText});
+      out.problems.push_back({file, where, refusal.text, code, InvalidParameterText});
     }
     return;
   }
@@ -127,11 +104,9 @@ void CheckFont(const std::filesystem::path& folder, CheckedSkin& out) {
   if (!ReadFile(ResolveSkinName(folder, "font.bin"), bytes)) {
     out.problems.push_back({"font.bin", "file", "is missing", static_cast<int32_t>(FatalCode::FontNotOpened),
                             Fixed(FatalCode::FontNotOpened)});
-  } else if (bytes.size() != CreditsFontSize) {
-    out.problems.push_back({"font.bin", "size",
-                            std::to_string(bytes.size()) + " bytes: a font is exactly " +
-                                std::to_string(CreditsFontSize) + " (46 glyphs of 7 bytes)",
-                            static_cast<int32_t>(FatalCode::FontBadSize), Fixed(FatalCode::FontBadSize)});
+  } else if (const Refusal refusal = CheckCreditsFontSize(bytes.size())) {
+    out.problems.push_back({"font.bin", Place(refusal), refusal.text, static_cast<int32_t>(FatalCode::FontBadSize),
+                            Fixed(FatalCode::FontBadSize)});
   }
 }
 
@@ -140,10 +115,9 @@ void CheckModel(const std::filesystem::path& folder, CheckedSkin& out) {
   if (!ReadFile(ResolveSkinName(folder, "model.bin"), bytes)) {
     out.problems.push_back({"model.bin", "file", "is missing", static_cast<int32_t>(FatalCode::ModelNotOpened),
                             Fixed(FatalCode::ModelNotOpened)});
-  } else if (!IsPointModelSize(bytes.size())) {
-    out.problems.push_back({"model.bin", "size",
-                            std::to_string(bytes.size()) + " bytes: a model is whole points of 12 bytes",
-                            static_cast<int32_t>(FatalCode::ModelBadSize), Fixed(FatalCode::ModelBadSize)});
+  } else if (const Refusal refusal = CheckPointModelSize(bytes.size())) {
+    out.problems.push_back({"model.bin", Place(refusal), refusal.text, static_cast<int32_t>(FatalCode::ModelBadSize),
+                            Fixed(FatalCode::ModelBadSize)});
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "settings/field_settings.hpp"
 #include "skin/bmp_picture.hpp"
 #include "skin/skin_file.hpp"
 
@@ -16,8 +17,10 @@ struct Canvas {
   std::vector<uint32_t> pixels;  // 0x00bbggrr, top row first
 };
 
+// The game's first field unless told otherwise: the Beginner preset.
 struct PreviewField {
-  int32_t columns = 9, rows = 9, mines = 10;
+  int32_t columns = FieldPresets[0].field.columns, rows = FieldPresets[0].field.rows,
+          mines = FieldPresets[0].field.mines;
   int32_t logoFrame = 0;  // 0 until the animation runs: the first frame
 };
 

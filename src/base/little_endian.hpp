@@ -1,0 +1,12 @@
+// Little-endian numbers in outside bytes (skin.dat, pictures, stored values).
+// The caller has checked that the bytes are there.
+#pragma once
+
+#include <cstdint>
+
+inline uint32_t ReadLittle32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+         static_cast<uint32_t>(at[3]) << 24;
+}
+
+inline uint16_t ReadLittle16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }

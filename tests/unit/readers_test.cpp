@@ -1,0 +1,164 @@
+// Every reader of the game's outside bytes answers a damaged input with the
+// same record: what is wrong, where (field or value, byte offset), a text.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "credits/credits_text.hpp"
+#include "credits/point_model.hpp"
+#include "settings/field_settings.hpp"
+#include "settings/high_scores.hpp"
+#include "skin/bmp_picture.hpp"
+#include "skin/skin_file.hpp"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void PutWord(Bytes& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A skin.dat whose sizes are all 16 and whose names are "\a.bmp" .. "\g.bmp".
+Bytes SkinDat() {
+  Bytes bytes(SkinHeaderSize, 0);
+  for (int32_t k = 0; k < SkinSizeCount; ++k) PutWord(bytes, SkinSizesOffset + 4 * k, 16);
+  for (int32_t k = 0; k < SkinSheetCount; ++k) {
+    PutWord(bytes, SkinNameLengthsOffset + 4 * k, 6);
+    for (char c : std::string("\\") + static_cast<char>('a' + k) + ".bmp") bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(0);
+  }
+  return bytes;
+}
+
+Refusal SkinDatRefusal(Bytes bytes) {
+  SkinFile skin{};
+  return ParseSkinFile(bytes.data(), bytes.size(), skin);
+}
+
+// A 2 x 2, 24-bit BMP with a 40-byte header.
+Bytes Bmp() {
+  Bytes bytes(54 + 2 * 8, 0x40);
+  bytes[0] = 'B', bytes[1] = 'M';
+  PutWord(bytes, 10, 54);
+  PutWord(bytes, 14, 40);
+  PutWord(bytes, 18, 2);
+  PutWord(bytes, 22, 2);
+  PutWord(bytes, 26, 1 | 24 << 16);
+  PutWord(bytes, 30, 0);
+  PutWord(bytes, 46, 0);
+  return bytes;
+}
+
+Refusal BmpRefusal(Bytes bytes) {
+  Picture picture;
+  return DecodeBmp(bytes.data(), bytes.size(), picture);
+}
+
+Bytes With(Bytes bytes, size_t offset, uint32_t value) {
+  PutWord(bytes, offset, value);
+  return bytes;
+}
+Bytes Cut(Bytes bytes, size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+Refusal ScoreRefusal(const Bytes& bytes) {
+  ScoreEntry entry;
+  return DecodeScoreEntry("iHS2", bytes, entry);
+}
+
+TEST(Readers, DamagedInputsSayWhatWhereAndAtWhichByte) {
+  const size_t lastName = SkinDat().size() - 7;  // "\g.bmp" and its zero byte
+  struct Case {
+    const char* name;
+    std::function<Refusal()> read;
+    RefusalKind what;
+    std::string where;
+    uint64_t offset;
+  } cases[] = {
+      {"skin.dat: no header", [] { return SkinDatRefusal(Cut(SkinDat(), 100)); }, RefusalKind::CutShort, "header", 100},
+      {"skin.dat: a size too large", [] { return SkinDatRefusal(With(SkinDat(), 40, MaxSkinSize + 1)); },
+       RefusalKind::OutOfRange, "cellHeight", 40},
+      {"skin.dat: ends where a name starts", [] { return SkinDatRefusal(Cut(SkinDat(), SkinHeaderSize)); },
+       RefusalKind::CutShort, "name of the cells picture", SkinHeaderSize},
+      {"skin.dat: a length past the end",
+       [] { return SkinDatRefusal(With(SkinDat(), SkinNameLengthsOffset + 4, 5000)); }, RefusalKind::CutShort,
+       "name of the edges picture", SkinHeaderSize + 7 + 5001},
+      {"skin.dat: the last name unterminated", [] { return SkinDatRefusal(Cut(SkinDat(), SkinDat().size() - 1)); },
+       RefusalKind::Unterminated, "name of the digits picture", lastName},
+      {"BMP: no signature", [] { return BmpRefusal(With(Bmp(), 0, 0)); }, RefusalKind::NotThisFormat, "signature", 0},
+      {"BMP: unknown header size", [] { return BmpRefusal(With(Bmp(), 14, 41)); }, RefusalKind::OutOfRange,
+       "header size", 14},
+      {"BMP: no height", [] { return BmpRefusal(With(Bmp(), 22, 0)); }, RefusalKind::OutOfRange, "height", 22},
+      {"BMP: compressed", [] { return BmpRefusal(With(Bmp(), 30, 1)); }, RefusalKind::NotSupported, "compression",
+       30},
+      {"BMP: pixels cut", [] { return BmpRefusal(Cut(Bmp(), 60)); }, RefusalKind::CutShort, "pixels", 54},
+      {"score: no zero byte", [] { return ScoreRefusal({'K', 'i', 'm'}); }, RefusalKind::Unterminated, "iHS2", 3},
+      {"score: time cut", [] { return ScoreRefusal({'K', 'i', 'm', 0, 1, 2}); }, RefusalKind::CutShort, "iHS2", 4},
+      {"score: too long", [] { return ScoreRefusal(Bytes(ScoreValueLimit + 1, 'x')); }, RefusalKind::OutOfRange,
+       "iHS2", ScoreValueLimit},
+      {"preset: two bytes",
+       [] {
+         int32_t preset = 0;
+         return ReadStoredPreset({0xD0, 0x07}, preset);
+       },
+       RefusalKind::CutShort, "Field", 2},
+      {"number: too long",
+       [] {
+         int32_t value = 0;
+         return ReadStoredNumber("Height", Bytes(StoredTextLimit + 1, '7'), value);
+       },
+       RefusalKind::OutOfRange, "Height", StoredTextLimit},
+      {"font: one byte short", [] { return CheckCreditsFontSize(CreditsFontSize - 1); }, RefusalKind::CutShort,
+       "size", CreditsFontSize - 1},
+      {"font: one byte over", [] { return CheckCreditsFontSize(CreditsFontSize + 1); }, RefusalKind::OutOfRange,
+       "size", CreditsFontSize},
+      {"model: a point cut", [] { return CheckPointModelSize(12 * 3 + 4); }, RefusalKind::CutShort, "size", 36},
+  };
+  for (const Case& c : cases) {
+    const Refusal refusal = c.read();
+    EXPECT_EQ(refusal.what, c.what) << c.name << ": " << refusal.where << ": " << refusal.text;
+    EXPECT_EQ(refusal.where, c.where) << c.name;
+    EXPECT_EQ(refusal.offset, c.offset) << c.name;
+    EXPECT_FALSE(refusal.text.empty()) << c.name;
+  }
+}
+
+TEST(Readers, SoundInputsAreNotRefusedAndKeepTheirValues) {
+  EXPECT_FALSE(SkinDatRefusal(SkinDat()).refused());
+  EXPECT_FALSE(BmpRefusal(Bmp()).refused());
+  ScoreEntry entry;
+  EXPECT_FALSE(DecodeScoreEntry("bHS0", {'K', 'i', 'm', 0, 0x10, 0x27, 0, 0, 'x'}, entry).refused());
+  EXPECT_EQ(entry.name, "Kim");
+  EXPECT_EQ(entry.seconds, 10000u);
+  int32_t preset = 0, value = 0;
+  EXPECT_FALSE(ReadStoredPreset({0xD2, 0x07, 0, 0}, preset).refused());
+  EXPECT_EQ(preset, 2002);
+  // Text needs no zero byte of its own and ends at its first one.
+  EXPECT_FALSE(ReadStoredNumber("Width", {'0', '1', '6'}, value).refused());
+  EXPECT_EQ(value, 16);
+  EXPECT_FALSE(ReadStoredNumber("Width", {'2', '0', 0, '9'}, value).refused());
+  EXPECT_EQ(value, 20);
+  EXPECT_FALSE(CheckCreditsFontSize(CreditsFontSize).refused());
+  EXPECT_FALSE(CheckPointModelSize(0).refused());
+  EXPECT_FALSE(CheckPointModelSize(12 * 316).refused());
+}
+
+TEST(Readers, SkinDatGivesEveryBadSizeBeforeTheFirstBadName) {
+  Bytes bytes = With(With(SkinDat(), 36, 20000), 100, 16385);
+  PutWord(bytes, SkinNameLengthsOffset, 1000);
+  SkinFile skin{};
+  const std::vector<Refusal> refusals = ReadSkinFile(bytes.data(), bytes.size(), skin);
+  ASSERT_EQ(refusals.size(), 3u);
+  EXPECT_EQ(refusals[0].where, "cellWidth");
+  EXPECT_NE(refusals[0].text.find("20000"), std::string::npos);
+  EXPECT_EQ(refusals[1].where, "digitHeight");
+  EXPECT_EQ(refusals[2].where, "name of the buttons picture");
+  EXPECT_EQ(refusals[2].offset, SkinHeaderSize + 1001);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The skin loader's refusals on a damaged copy of the default skin: each
+// carries the code the start-up ends with and the system's last error at
+// the failure, which that code's message shows, whatever ran after it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "skin/skin_file.hpp"
+#include "skin/skin_win.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(SkinLoader, RefusalsCarryTheStartUpsCodeAndTheLastErrorOfTheFailure) {
+  const fs::path original = std::string("Z:") + QUORBIX_DEFAULT_SKIN;
+  const std::string dat = Read(original / "skin.dat");
+  SkinFile names{};
+  ASSERT_FALSE(ParseSkinFile(reinterpret_cast<const uint8_t*>(dat.data()), dat.size(), names));
+  const std::string cells = names.pictureNames[CellsSheet];
+
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> breakIt;
+    FatalCode code;
+    DWORD systemError;
+    std::string where;
+  } cases[] = {
+      {"no skin.dat", [](const fs::path& f) { fs::remove(f / "skin.dat"); }, FatalCode::SkinNotFound,
+       ERROR_FILE_NOT_FOUND, "skin.dat"},
+      {"skin.dat cut", [&](const fs::path& f) { Write(f / "skin.dat", dat.substr(0, dat.size() - 1)); },
+       FatalCode::SkinFileUnreadable, ERROR_INVALID_DATA, "name of the digits picture"},
+      {"cells picture missing", [&](const fs::path& f) { fs::remove(f / cells.substr(1)); },
+       FatalCode::SkinPictureUnreadable, ERROR_FILE_NOT_FOUND, cells},
+      {"cells picture not a picture", [&](const fs::path& f) { Write(f / cells.substr(1), "no picture at all"); },
+       FatalCode::SkinPictureUnreadable, ERROR_INVALID_PARAMETER, cells},
+  };
+  char temp[MAX_PATH];
+  ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
+  const fs::path folder = fs::path(temp) / ("skin_loader_test_" + std::to_string(GetCurrentProcessId()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(original, folder);
+    {
+      LoadedSkin sound;
+      EXPECT_FALSE(TryLoadSkin(folder.string(), sound).refused());
+    }
+    c.breakIt(folder);
+    LoadedSkin loaded;
+    const FatalRefusal failed = TryLoadSkin(folder.string(), loaded);
+    SetLastError(0);  // nothing after the failure may matter
+    EXPECT_TRUE(failed.refused());
+    EXPECT_EQ(failed.code, c.code);
+    EXPECT_EQ(failed.systemError, c.systemError);
+    EXPECT_EQ(failed.refusal.where, c.where);
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace
