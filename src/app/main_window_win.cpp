@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "base/ids.h"
+#include "base/modifier_keys_win.hpp"
 #include "base/fatal_error.hpp"
 #include "base/version.h"
 #include "credits/credits_win.hpp"
@@ -32,6 +34,24 @@ HMENU popupMenu;
 HANDLE animationThread;
 // The logo frame to show: 0 until the animation runs, then 1..logoFrames.
 std::atomic<int32_t> logoFrame{0};
+
+// The end of a click as the player sees it: the cells it changed, then an
+// end-of-game message over them, then the marking and the name.
+class WindowClickShell : public ClickShell {
+ public:
+  void Paint(const std::vector<int32_t>& cells) override { PaintCells(cells); }
+  bool ShowEndMessage(const char* text, const char* caption) override {
+    const FieldWatch watch;
+    MessageBoxA(mainWindow, text, caption, MB_ICONINFORMATION);
+    return watch.FieldStands();
+  }
+  void RecordHighScore(uint32_t seconds) override { ::RecordHighScore(seconds); }
+};
+
+void Finish(const ClickResult& result) {
+  WindowClickShell shell;
+  FinishClick(game, result, shell);
+}
 
 void OpenPopupMenu(HWND window) {
   POINT pointer;
@@ -62,7 +82,7 @@ void HandleCommand(HWND window, WPARAM command) {
     case CommandStop: StopMusic(); return;
     default: break;
   }
-  if (command >= FirstCellId && command <= 9999) UncoverCell(game, static_cast<int32_t>(LOWORD(command)));
+  if (command >= FirstCellId && command <= 9999) Finish(UncoverCell(game, static_cast<int32_t>(LOWORD(command))));
 }
 
 void HandleHotKey(HWND window, WPARAM id) {
@@ -90,15 +110,6 @@ HotKeyId HotKeyFor(WPARAM key) {
     case VK_F3: return HotKeyOptions;
     default: return HotKeyNone;
   }
-}
-
-// The bare key only: with a modifier held the key is the focused window's.
-bool ModifierHeld(LPARAM flags) {
-  if ((HIWORD(flags) & KF_ALTDOWN) != 0) return true;
-  for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN}) {
-    if (GetKeyState(key) < 0) return true;
-  }
-  return false;
 }
 
 LRESULT CALLBACK HotKeyHook(int code, WPARAM key, LPARAM flags) {
@@ -224,10 +235,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       PostMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
       return 1;
     case ChordRequest:
-      if (wParam == ChordRequestTag) ChordCell(game, static_cast<int32_t>(lParam));
+      if (wParam == ChordRequestTag) Finish(ChordCell(game, static_cast<int32_t>(lParam)));
       return 1;
-    case CellQueueRequest:
-      RunCellQueue();
+    case CellPaintRequest:
+      PaintAskedCellsNow();
       return 1;
     case WM_DESTROY:
       EndGame(window);

@@ -1,7 +1,6 @@
 #include "game/cell_buttons_win.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
@@ -18,32 +17,32 @@ TRACKMOUSEEVENT TrackRequest;
 WNDPROC buttonClassProc;
 HWND fieldOwner;
 
-// The clicks the game queued on cells (a flood, a chord), by identifier, in
-// the order asked, and the field cells asked to repaint. One message to the
-// main window runs both: a flood's clicks cost no round trip each through
-// the system's queue, and its repaints are drawn together, once each.
-std::deque<int32_t> queuedClicks;
+// The field cells asked to repaint, by identifier, in the order asked. One
+// message to the main window draws them together, once each.
 std::vector<int32_t> askedRepaints;
 std::vector<uint8_t> repaintAsked;  // by field slot
-bool queueRequestPosted = false;
-// While the queue runs, what it asks for is done before it returns.
-int32_t queueRunning = 0;
+bool paintRequestPosted = false;
 
-void AskForQueueRun() {
-  if (queueRequestPosted || queueRunning != 0) return;
-  queueRequestPosted = true;
-  PostMessageA(fieldOwner, CellQueueRequest, 0, 0);
+// Notes the cell for the next drawing of the asked cells; says whether it
+// is a cell of the field.
+bool NoteRepaint(int32_t id) {
+  const size_t slot = static_cast<size_t>(id - FirstCellId);
+  if (slot >= repaintAsked.size()) return false;
+  if (repaintAsked[slot] == 0) {
+    repaintAsked[slot] = 1;
+    askedRepaints.push_back(id);
+  }
+  return true;
 }
 
 void AskRepaint(const Cell* cell) {
-  const size_t slot = static_cast<size_t>(cell->id - FirstCellId);
-  if (slot >= repaintAsked.size()) return;
-  if (repaintAsked[slot] == 0) {
-    repaintAsked[slot] = 1;
-    askedRepaints.push_back(cell->id);
-  }
-  AskForQueueRun();
+  if (!NoteRepaint(cell->id) || paintRequestPosted) return;
+  paintRequestPosted = true;
+  PostMessageA(fieldOwner, CellPaintRequest, 0, 0);
 }
+
+// The end-of-game messages open now, the innermost first.
+FieldWatch* openWatches = nullptr;
 
 // The buttons of the field being replaced, by identifier, with their place:
 // a new record with the same identifier and place takes its window again
@@ -304,9 +303,10 @@ void NewField(HWND main) {
   const bool sameSize = game.state.fieldRows == game.state.rows && game.state.fieldColumns == game.state.columns;
   UpdateLayout(main);
   TrackRequest.hwndTrack = nullptr;
-  // What was queued and asked for belongs to the old field.
-  queuedClicks.clear();
+  // What was asked for belongs to the old field, and so does every game
+  // whose end message is open now.
   askedRepaints.clear();
+  for (FieldWatch* watch = openWatches; watch != nullptr; watch = watch->outer) watch->replaced = true;
   // A press held on a button that stays: its release must not click the new field.
   HWND held = GetCapture();
   if (held != nullptr && GetParent(held) == main) ReleaseCapture();
@@ -413,14 +413,12 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
     EndPaint(window, &paint);
     return 0;
   }
-  // A click sent to a cell from outside (the game queues its own) reaches
-  // the uncovering straight away: the button's press, capture and release
-  // would end in the same uncover request, or in none on a cell already
-  // uncovered. As the button would, it asks for its repaint first.
+  // A click sent to a cell from outside reaches the uncovering straight
+  // away, as the command the button's press, capture and release would end
+  // in; on a cell already uncovered it would end in nothing.
   if (message == BM_CLICK && cell->kind == FieldCell) {
     if (cell->uncovered == 1) return 0;
-    AskRepaint(cell);
-    UncoverCell(game, cell->id);
+    SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(cell->id, BN_CLICKED), reinterpret_cast<LPARAM>(window));
     return 0;
   }
   if (message == WM_MOUSEMOVE) WakeHoverPolls();
@@ -471,34 +469,16 @@ void RefreshCell(Cell* cell) {
   AskRepaint(cell);
 }
 
-void QueueCellClick(Cell* cell) {
-  queuedClicks.push_back(cell->id);
-  AskForQueueRun();
-}
-
-void RunCellQueue() {
-  queueRequestPosted = false;
-  ++queueRunning;
-  while (!queuedClicks.empty()) {
-    const int32_t id = queuedClicks.front();
-    queuedClicks.pop_front();
-    Cell* cell = FindCellById(game, id);
-    // A cell uncovered since its click was queued (a flood reaches a cell
-    // from each of its empty neighbours) has nothing to do.
-    if (cell == nullptr || cell->kind != FieldCell || cell->uncovered == 1) continue;
-    // As the button would, it asks for its repaint first: a win or loss
-    // message opened by this click shows it under the box.
-    AskRepaint(cell);
-    UncoverCell(game, id);
-  }
+void PaintCells(const std::vector<int32_t>& ids) {
+  for (const int32_t id : ids) NoteRepaint(id);
   PaintAskedCells();
-  --queueRunning;
 }
 
-CellQueuePause::CellQueuePause() : running(queueRunning) {
+void PaintAskedCellsNow() {
+  paintRequestPosted = false;
   PaintAskedCells();
-  queueRunning = 0;
-  if (!queuedClicks.empty()) AskForQueueRun();
 }
 
-CellQueuePause::~CellQueuePause() { queueRunning = running; }
+FieldWatch::FieldWatch() : outer(openWatches) { openWatches = this; }
+
+FieldWatch::~FieldWatch() { openWatches = outer; }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "game/game_state.hpp"
 
 // Fills the mouse-tracking request the cells share (hover and leave, 10 ms).
@@ -24,21 +26,26 @@ void CALLBACK HoverPoll(HWND window, UINT message, UINT_PTR timer, DWORD time);
 // The pointer moved over the game's window: the control buttons' polls that
 // sleep while it is away start again.
 void WakeHoverPolls();
-// Asks for the cell's repaint; the queue's run draws it.
+// Asks for the cell's repaint; the next drawing of the asked cells (on
+// CellPaintRequest) draws it.
 void RefreshCell(Cell* cell);
-// Queues a click on the cell (see GamePlatform::postClick) for the queue's
-// next run, which the main window starts on CellQueueRequest.
-void QueueCellClick(Cell* cell);
-void RunCellQueue();
-// Held while a modal message box is open: the cells asked for are drawn
-// first, and the box's own loop runs the queue while it is open.
-class CellQueuePause {
+// Draws the given field cells now, with any asked for before.
+void PaintCells(const std::vector<int32_t>& ids);
+// Draws the cells asked for; the main window calls it on CellPaintRequest.
+void PaintAskedCellsNow();
+
+// Held while an end-of-game message is open: says whether a new field
+// replaced the game's meanwhile (the message's loop keeps running input).
+class FieldWatch {
  public:
-  CellQueuePause();
-  ~CellQueuePause();
-  CellQueuePause(const CellQueuePause&) = delete;
-  CellQueuePause& operator=(const CellQueuePause&) = delete;
+  FieldWatch();
+  ~FieldWatch();
+  FieldWatch(const FieldWatch&) = delete;
+  FieldWatch& operator=(const FieldWatch&) = delete;
+  bool FieldStands() const { return !replaced; }
 
  private:
-  int32_t running;
+  friend void NewField(HWND mainWindow);
+  bool replaced = false;
+  FieldWatch* outer;
 };

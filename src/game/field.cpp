@@ -48,7 +48,6 @@ void ResetFieldState(Game& game) {
   state.fieldRows = state.rows;
   state.fieldColumns = state.columns;
   state.fieldMines = state.mines;
-  ++game.fieldGeneration;
 }
 
 // Opens the new field's heap and its table of fieldRows x fieldColumns + 4 slots.
