@@ -4,6 +4,7 @@
 
 #include "base/fatal_error.hpp"
 #include "base/ids.h"
+#include "base/modifier_keys_win.hpp"
 #include "credits/credits_scene.hpp"
 #include "plugins/plugin_host_win.hpp"
 #include "settings/settings.hpp"
@@ -125,11 +126,12 @@ void CloseScene(CreditsScene& scene, HWND window) {
 }
 
 // Esc, Enter and Space close the scene as a click does. F2 still starts a
-// new field: the game window is disabled meanwhile, so its key comes here.
-// Every other key, F1 and F3 among them, does nothing. Says whether the key
-// was the scene's.
+// new field: the game window is disabled meanwhile, so its key comes here;
+// like the game's own keys it acts only bare. Every other key, F1 and F3
+// among them, does nothing. Says whether the key was the scene's.
 bool HandleSceneKey(HWND window, WPARAM key, LPARAM flags) {
   if ((HIWORD(flags) & KF_ALTDOWN) != 0) return false;
+  if (key == VK_F2 && ModifierHeld(flags)) return false;
   if (key == VK_ESCAPE || key == VK_RETURN || key == VK_SPACE) {
     PostMessageA(window, WM_CLOSE, 0, 0);
     return true;
