@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/ids.h"
+#include "settings/field_settings.hpp"
 
 // A preset is the number of its radio button in the Options dialog.
 constexpr int32_t BeginnerPreset = IDC_BEGINNER;
@@ -16,10 +17,11 @@ constexpr int32_t CustomPreset = IDC_CUSTOM;
 constexpr int32_t SkinFolderSize = 512;
 constexpr int32_t PlayerNameSize = 255;
 
-// What the game keeps of the player's choices (the field's size and mines
-// live in the game's own record).
+// What the game keeps of the player's choices. The configured field is the
+// settings'; the shell carries it into the game for each new field.
 struct Settings {
   int32_t fieldPreset = BeginnerPreset;
+  FieldChoice field{9, 9, 10};
   // The skin folder; files of the skin are opened by appending their names,
   // which begin with a backslash.
   char SkinFolder[SkinFolderSize] = "";

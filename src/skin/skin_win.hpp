@@ -52,21 +52,44 @@ HBITMAP LoadSkinPicture(const std::string& folder, const char* name);
 HBITMAP DecodePicture(const void* bytes, size_t size);
 void CreateSkinBrushes();
 
+// What the window shows of the frame: the values of the last pass, and
+// whether all of it must be copied again (a new back buffer).
+struct ShownFrame {
+  int32_t seconds = -1;
+  int32_t flagsLeft = -1;
+  int32_t logoFrame = -1;
+  bool whole = true;
+};
+
+// The frame's back buffer, shared by the user-interface thread (which lays
+// it out) and the repaint thread (which paints from it), under its lock.
+// One per window; the shell holds it.
+struct FrameBuffer {
+  FrameBuffer();
+  FrameBuffer(const FrameBuffer&) = delete;
+  FrameBuffer& operator=(const FrameBuffer&) = delete;
+  CRITICAL_SECTION lock;
+  HDC backBuffer = nullptr;
+  HDC sheetContext = nullptr;
+  HBITMAP backBitmap = nullptr;
+  ShownFrame shown;
+};
+
 // Layout: resets the flag counter and lays the window out again when the
 // configured field differs from the one on screen.
-void UpdateLayout(HWND window);
-void SizeWindow(HWND window);
-void BuildLayout(HWND window);
+void UpdateLayout(FrameBuffer& frame, HWND window);
+void SizeWindow(FrameBuffer& frame, HWND window);
+void BuildLayout(FrameBuffer& frame, HWND window);
 
 // Painting.
 // Paints the frame around the field with the given logo frame (0 before
 // the animation runs).
-void PaintFrame(HWND window, int32_t logoFrame);
+void PaintFrame(FrameBuffer& frame, HWND window, int32_t logoFrame);
 // The same, but only when something of it changed since the last pass, and
 // then only the parts that changed (the logo, the clock and counter).
-void RepaintFrameChanges(HWND window, int32_t logoFrame);
+void RepaintFrameChanges(FrameBuffer& frame, HWND window, int32_t logoFrame);
 // Whether the frame has a back buffer to paint from (the window is laid out).
-bool FrameReady();
+bool FrameReady(FrameBuffer& frame);
 void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
                 int32_t row, HDC target, HDC sheetContext, int32_t repeatRight, int32_t repeatDown);
 void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -1,8 +1,8 @@
-#include "game/game_platform_win.hpp"
+#include "app/game_platform_win.hpp"
 
 #include <windows.h>
 
-#include "game/cell_buttons_win.hpp"
+#include "app/cell_buttons_win.hpp"
 #include "game/game_platform.hpp"
 #include "game/game_state.hpp"
 
