@@ -63,13 +63,14 @@ void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, 
 }
 
 // The main window chords the cell when the queue reaches the request.
-void PostChordRequest(Cell* cell) {
-  if (!RequestChord(game, *cell)) return;
+void PostChordRequest(CellButtons& b, Cell* cell) {
+  if (!RequestChord(*b.game, *cell)) return;
   HWND window = static_cast<HWND>(cell->window);
   PostMessageA(GetParent(window), ChordRequest, ChordRequestTag, static_cast<LPARAM>(cell->id));
 }
 
 void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
+  Game& game = *b.game;
   switch (message) {
     case WM_MOUSEHOVER: {
       const int32_t look = cell->uncovered ? cell->spriteColumn
@@ -88,7 +89,7 @@ void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (cell->uncovered == 1) {
-        if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(cell);
+        if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(b, cell);
       } else if (cell->flagged == 0) {
         cell->pressed = 1;
       }
@@ -96,7 +97,7 @@ void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
       if (cell->uncovered == 1) {
-        if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(cell);
+        if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(b, cell);
       } else {
         ToggleFlag(game, *cell);
       }
@@ -110,7 +111,7 @@ void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
       else cell->pressed = 0;
       break;
     case WM_MBUTTONDOWN:
-      if (cell->uncovered == 1) PostChordRequest(cell);
+      if (cell->uncovered == 1) PostChordRequest(b, cell);
       break;
     case WM_MBUTTONUP:
       ReleaseChord(game, *cell);
@@ -216,6 +217,7 @@ void TrackPointerOn(CellButtons& b, HWND window) {
 void PaintAskedCells(CellButtons& b) {
   if (b.askedRepaints.empty()) return;
   HWND owner = b.owner;
+  const Game& game = *b.game;
   std::vector<int32_t> ids;
   ids.swap(b.askedRepaints);
   POINT pointer;
@@ -257,6 +259,14 @@ int32_t ControlLeft(int32_t id) {
 
 }  // namespace
 
+void UpdateLayout(Game& game, FrameBuffer& frame, HWND main) {
+  ResetFlagCounter(game);
+  const GameState& state = game.state;
+  if (state.fieldRows == state.rows && state.fieldColumns == state.columns && state.fieldMines == state.mines) return;
+  SizeWindow(frame, main, state.rows, state.columns);
+  BuildLayout(frame, main);
+}
+
 void FillTrackRequest(CellButtons& b) {
   b.trackRequest.cbSize = sizeof b.trackRequest;
   b.trackRequest.dwFlags = TME_HOVER | TME_LEAVE;
@@ -266,9 +276,10 @@ void FillTrackRequest(CellButtons& b) {
 
 void NewField(HWND main) {
   CellButtons& b = ButtonsOf(main);
+  Game& game = *b.game;
   b.owner = main;
   const bool sameSize = game.state.fieldRows == game.state.rows && game.state.fieldColumns == game.state.columns;
-  UpdateLayout(*b.frame, main);
+  UpdateLayout(game, *b.frame, main);
   b.trackRequest.hwndTrack = nullptr;
   // What was asked for belongs to the old field, and so does every game
   // whose end message is open now.
@@ -303,6 +314,7 @@ void NewField(HWND main) {
 
 void PaintWholeWindow(HWND main) {
   CellButtons& b = ButtonsOf(main);
+  const Game& game = *b.game;
   // The field's cells are drawn together rather than each on a paint
   // message of its own, which for a large field takes seconds.
   RedrawWindow(main, nullptr, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
@@ -369,9 +381,9 @@ void DestroyButtonWindow(Cell* cell) {
 LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // A button's control identifier is its record's identifier. The record
   // must also be this window's: a forged identifier reaches no other record.
-  Cell* cell = FindCellById(game, GetDlgCtrlID(window));
-  if (cell == nullptr || cell->window != window) FatalError(FatalCode::UnknownButtonWindow);
   CellButtons& b = ButtonsOf(GetParent(window));
+  Cell* cell = FindCellById(*b.game, GetDlgCtrlID(window));
+  if (cell == nullptr || cell->window != window) FatalError(FatalCode::UnknownButtonWindow);
   // A repaint the system asks for (an exposed window, or the button class
   // marking itself for repaint after a state change) shows the button's
   // current look. The class's own painting knows nothing of the skin and
@@ -406,9 +418,9 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 void CALLBACK HoverPoll(HWND window, UINT, UINT_PTR, DWORD) {
-  Cell* cell = FindCellById(game, GetDlgCtrlID(window));
-  HoverPollState* poll =
-      cell != nullptr && cell->window == window ? HoverPollOf(ButtonsOf(GetParent(window)), cell) : nullptr;
+  CellButtons& b = ButtonsOf(GetParent(window));
+  Cell* cell = FindCellById(*b.game, GetDlgCtrlID(window));
+  HoverPollState* poll = cell != nullptr && cell->window == window ? HoverPollOf(b, cell) : nullptr;
   if (poll == nullptr) return;
   RECT area;
   GetClientRect(window, &area);
@@ -427,6 +439,7 @@ void CALLBACK HoverPoll(HWND window, UINT, UINT_PTR, DWORD) {
 }
 
 void WakeHoverPolls(CellButtons& b) {
+  const Game& game = *b.game;
   const int32_t first = game.cellTable.count - game.cellTable.controlCount;
   for (int32_t i = first > 0 ? first : 0; i < game.cellTable.count; ++i) {
     Cell* cell = game.cellTable.slots[i];

@@ -33,6 +33,7 @@ struct ParkedButton {
 // the shell and found from the main window (its CellButtonsProperty).
 struct CellButtons {
   HWND owner = nullptr;  // the main window
+  Game* game = nullptr;  // the shell's game, whose field the buttons are
   FrameBuffer* frame = nullptr;  // the main window's, laid out for each new field
   // One mouse-tracking request for every cell (hover and leave, 10 ms); its
   // window is set just before each use.
@@ -62,6 +63,9 @@ constexpr const char* CellButtonsProperty = "QuorbixCellButtons";
 // Fills the mouse-tracking request the cells share.
 void FillTrackRequest(CellButtons& buttons);
 
+// Resets the flag counter and lays the window out again when the configured
+// field differs from the one on screen.
+void UpdateLayout(Game& game, FrameBuffer& frame, HWND mainWindow);
 // Lays the frame out for the configured field and replaces the game's field
 // with a new one, its buttons children of the main window.
 void NewField(HWND mainWindow);

@@ -45,40 +45,40 @@ class WindowClickShell : public ClickShell {
 
 void Finish(Shell& shell, const ClickResult& result) {
   WindowClickShell clickShell(shell);
-  FinishClick(game, result, clickShell);
+  FinishClick(shell.game, result, clickShell);
 }
 
 // The configured field is the settings'; the game takes it from here
 // (settings code never writes the game's state).
-void CarryConfiguredField() {
+void CarryConfiguredField(Game& game) {
   game.state.columns = settings.field.columns;
   game.state.rows = settings.field.rows;
   game.state.mines = settings.field.mines;
 }
 
 // A new field of the configured size.
-void StartNewField(HWND window) {
-  CarryConfiguredField();
-  NewField(window);
+void StartNewField(Shell& shell) {
+  CarryConfiguredField(shell.game);
+  NewField(shell.mainWindow);
 }
 
 class WindowOptionsShell : public OptionsShell {
  public:
-  explicit WindowOptionsShell(HWND window) : mainWindow(window) {}
+  explicit WindowOptionsShell(Shell& owner) : shell(owner) {}
   bool FieldDiffers(const FieldChoice& field) override {
-    const GameState& state = game.state;
+    const GameState& state = shell.game.state;
     return field.rows != state.fieldRows || field.columns != state.fieldColumns || field.mines != state.fieldMines;
   }
-  bool GameOver() override { return game.state.phase == Over; }
-  void StartNewField() override { ::StartNewField(mainWindow); }
+  bool GameOver() override { return shell.game.state.phase == Over; }
+  void StartNewField() override { ::StartNewField(shell); }
 
  private:
-  HWND mainWindow;
+  Shell& shell;
 };
 
-void OpenOptions(HWND window) {
-  WindowOptionsShell options(window);
-  OpenOptionsDialog(window, options);
+void OpenOptions(Shell& shell) {
+  WindowOptionsShell options(shell);
+  OpenOptionsDialog(shell.mainWindow, options);
 }
 
 void OpenPopupMenu(Shell& shell, HWND window) {
@@ -90,7 +90,9 @@ void OpenPopupMenu(Shell& shell, HWND window) {
 
 void ChooseMusic(HWND window) {
   std::string path;
-  if (ChooseFile(window, "Select Music..", "all", ChooserMode::Music, &path) != 0) LoadMusic(path.c_str());
+  if (ChooseFile(window, "Select Music..", "all", ChooserMode::Music, &path, SkinFolderLoads) != 0) {
+    LoadMusic(path.c_str());
+  }
 }
 
 void HandleCommand(Shell& shell, HWND window, WPARAM command) {
@@ -99,26 +101,28 @@ void HandleCommand(Shell& shell, HWND window, WPARAM command) {
     case MenuButtonId: OpenPopupMenu(shell, window); return;
     case MinimizeButtonId: ShowWindow(window, SW_MINIMIZE); return;
     case CloseButtonId: PostMessageA(window, WM_CLOSE, 0, 0); return;
-    case NewGameButtonId: StartNewField(window); return;
+    case NewGameButtonId: StartNewField(shell); return;
     // The scene disables this window, so the menu cannot ask twice; a
     // forged command still finds the scene open and does nothing.
     case CommandCredits: OpenCreditsScene(shell.credits, shell.mainWindow, shell.instance); return;
-    case CommandOptions: OpenOptions(window); return;
-    case CommandSkin: ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr); return;
+    case CommandOptions: OpenOptions(shell); return;
+    case CommandSkin:
+      ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr, SkinFolderLoads);
+      return;
     case CommandLoadMusic: ChooseMusic(window); return;
     case CommandPause: ToggleMusicPause(); return;
     case CommandStop: StopMusic(); return;
     default: break;
   }
   if (command >= FirstCellId && command <= 9999) {
-    Finish(shell, UncoverCell(game, static_cast<int32_t>(LOWORD(command))));
+    Finish(shell, UncoverCell(shell.game, static_cast<int32_t>(LOWORD(command))));
   }
 }
 
-void HandleHotKey(Shell& shell, HWND window, WPARAM id) {
+void HandleHotKey(Shell& shell, WPARAM id) {
   if (id == HotKeyCredits) OpenCreditsScene(shell.credits, shell.mainWindow, shell.instance);
-  if (id == HotKeyNewField) StartNewField(window);
-  if (id == HotKeyOptions && settings.optionsOpen == 0) OpenOptions(window);
+  if (id == HotKeyNewField) StartNewField(shell);
+  if (id == HotKeyOptions && settings.optionsOpen == 0) OpenOptions(shell);
 }
 
 // F1-F3 act only while the game is the application in front, so they are
@@ -155,7 +159,9 @@ LRESULT CALLBACK HotKeyHook(int code, WPARAM key, LPARAM flags) {
   return 1;
 }
 
-void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(game); }
+void CALLBACK ClockTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
+  if (Shell* shell = ShellOf(window)) ClockTick(shell->game);
+}
 
 HMENU BuildPopupMenu() {
   HMENU menu = CreatePopupMenu();
@@ -176,6 +182,9 @@ HMENU BuildPopupMenu() {
 // clock, the logo, the menu and the keys start.
 void StartGame(Shell& shell, HWND window) {
   shell.mainWindow = window;
+  shell.frame.seconds = &shell.game.state.seconds;
+  shell.frame.flagsLeft = &shell.game.state.flagsLeft;
+  shell.buttons.game = &shell.game;
   shell.buttons.frame = &shell.frame;
   SetPropA(window, CellButtonsProperty, &shell.buttons);
   InstallWin32GamePlatform(window);
@@ -183,11 +192,11 @@ void StartGame(Shell& shell, HWND window) {
   SetActiveWindow(window);
   DiscoverPlugins();
   LoadSettings();
-  CarryConfiguredField();
+  CarryConfiguredField(shell.game);
   SeedRandom();
   FillTrackRequest(shell.buttons);
   LoadSkin(window);
-  UpdateLayout(shell.frame, window);
+  UpdateLayout(shell.game, shell.frame, window);
   SetTimer(window, ClockTimerId, 1000, ClockTimerProc);
   if (skin.skinMetrics.logoAnimated == 1) StartLogoAnimation(shell);
   shell.popupMenu = BuildPopupMenu();
@@ -252,7 +261,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       StartGame(*shell, window);
       return 1;
     case WM_HOTKEY:
-      HandleHotKey(*shell, window, wParam);
+      HandleHotKey(*shell, wParam);
       return 1;
     case WM_COMMAND:
       HandleCommand(*shell, window, wParam);
@@ -277,7 +286,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       PostMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
       return 1;
     case ChordRequest:
-      if (wParam == ChordRequestTag) Finish(*shell, ChordCell(game, static_cast<int32_t>(lParam)));
+      if (wParam == ChordRequestTag) Finish(*shell, ChordCell(shell->game, static_cast<int32_t>(lParam)));
       return 1;
     case CellPaintRequest:
       PaintAskedCellsNow(shell->buttons);

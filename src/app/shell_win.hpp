@@ -10,6 +10,7 @@
 
 #include "app/cell_buttons_win.hpp"
 #include "credits/credits_win.hpp"
+#include "game/game_state.hpp"
 
 struct Shell {
   HINSTANCE instance = nullptr;
@@ -21,6 +22,8 @@ struct Shell {
   // The logo frame to show: 0 until the animation runs, then 1..logoFrames.
   // The logo thread writes it; the repaint thread and the paint message read it.
   std::atomic<int32_t> logoFrame{0};
+  // The minefield the windows show and drive.
+  Game game;
   // The frame's back buffer, which the repaint thread paints from.
   FrameBuffer frame;
   // The field's buttons: clicks' repaints, hover polls, parked buttons.

@@ -6,8 +6,6 @@
 #include "game/game_platform.hpp"
 #include "game/random.hpp"
 
-Game game;
-
 namespace {
 
 int32_t FieldCellCount(const Game& game) { return game.state.fieldRows * game.state.fieldColumns; }

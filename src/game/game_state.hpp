@@ -97,5 +97,3 @@ struct Game {
   void* fieldHeap = nullptr;  // holds the table, the records and the map
 };
 
-// The program's one game.
-extern Game game;

@@ -12,7 +12,6 @@
 #include "settings/field_settings.hpp"
 #include "settings/high_scores.hpp"
 #include "settings/settings.hpp"
-#include "skin/skin_win.hpp"
 
 Settings settings;
 
@@ -88,7 +87,8 @@ void LoadSettings() {
   RegCloseKey(key);
 }
 
-int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen) {
+int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen,
+                   SkinCheck skinLoads) {
   if (mode != ChooserMode::Skin && mode != ChooserMode::Music) {
     title = "Select skin..";
     filter = "skin.dat";
@@ -125,13 +125,7 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMod
   const std::string folder(file, folderLength);
   // A skin that would not load at the next start is refused here with the
   // start-up's message, and the old choice stays.
-  {
-    LoadedSkin loaded;
-    if (const auto failed = TryLoadSkin(folder, loaded)) {
-      ShowFatalMessage(*failed);
-      return 1;
-    }
-  }
+  if (!skinLoads(folder)) return 1;
   std::memcpy(settings.SkinFolder, folder.c_str(), folderLength + 1);
   HKEY key = OpenSettingsKey();
   WriteText(key, "Skin", settings.SkinFolder);
@@ -288,10 +282,11 @@ void RecordHighScore(HWND owner, uint32_t seconds) {
 INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
+      // Centred on the game window, which is as large as its skin's layout.
       RECT main;
       GetWindowRect(reinterpret_cast<HWND>(lParam), &main);
-      MoveWindow(dialog, main.left + FloorHalf(skin.frameLayout.windowWidth - 223),
-                 main.top + FloorHalf(skin.frameLayout.windowHeight - 97), 223, 97, TRUE);
+      MoveWindow(dialog, main.left + FloorHalf(main.right - main.left - 223),
+                 main.top + FloorHalf(main.bottom - main.top - 97), 223, 97, TRUE);
       // Typing stops at the longest name the table keeps; a longer text that
       // still gets in (set from outside) is refused on Ok.
       SendDlgItemMessageA(dialog, NameBox, EM_LIMITTEXT, MaxPlayerNameLength, 0);

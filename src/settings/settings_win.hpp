@@ -21,10 +21,15 @@ enum class ChooserMode : int32_t {
   Warmup = 0,  // a skin chooser that stores nothing, with its own title and filter
 };
 
+// Says whether the skin in the folder (with its trailing backslash) loads;
+// one that does not has shown why.
+using SkinCheck = bool (*)(const std::string& folder);
+
 // The open-file dialog. Returns 0 when nothing was chosen, else 1 with the
-// path (which may be empty). A chosen skin is stored only when it loads;
-// one that does not shows why, and the path is not given.
-int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen);
+// path (which may be empty). A chosen skin is stored only when the check
+// passes; otherwise the path is not given.
+int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen,
+                   SkinCheck skinLoads);
 
 // What the Options dialog asks of the game whose field it configures.
 class OptionsShell {

@@ -1,8 +1,6 @@
 // The window's layout, its back buffer and the painting of the frame.
 #include <windows.h>
 
-#include "game/field.hpp"
-#include "game/game_state.hpp"
 #include "skin/frame_plan.hpp"
 #include "skin/skin_win.hpp"
 
@@ -34,23 +32,13 @@ void DrawPieces(FrameBuffer& frame, HWND window, const SpritePiece* pieces, int3
 
 FrameBuffer::FrameBuffer() { InitializeCriticalSection(&lock); }
 
-void UpdateLayout(FrameBuffer& frame, HWND window) {
-  ResetFlagCounter(game);
-  if (game.state.fieldRows == game.state.rows && game.state.fieldColumns == game.state.columns &&
-      game.state.fieldMines == game.state.mines) {
-    return;
-  }
-  SizeWindow(frame, window);
-  BuildLayout(frame, window);
-}
-
-void SizeWindow(FrameBuffer& frame, HWND window) {
+void SizeWindow(FrameBuffer& frame, HWND window, int32_t rows, int32_t columns) {
   FrameLayout next;
   {
     HoldFrame hold(frame);
     next = skin.frameLayout;
   }
-  ComputeWindowSize(skin.skinMetrics, game.state.rows, game.state.columns, next);
+  ComputeWindowSize(skin.skinMetrics, rows, columns, next);
   LayoutPoint at;
   if (!next.placed) {
     next.placed = true;
@@ -77,7 +65,7 @@ void SizeWindow(FrameBuffer& frame, HWND window) {
 
 void BuildLayout(FrameBuffer& frame, HWND window) {
   HoldFrame hold(frame);
-  ComputeFramePlaces(skin.skinMetrics, game.state.flagsLeft, skin.frameLayout);
+  ComputeFramePlaces(skin.skinMetrics, frame.flagsLeft->load(std::memory_order_relaxed), skin.frameLayout);
   if (frame.backBuffer != nullptr) {
     DeleteDC(frame.backBuffer);
     DeleteDC(frame.sheetContext);
@@ -105,8 +93,9 @@ void PaintFrameParts(FrameBuffer& frame, HWND window, int32_t logoFrame, const R
   HDC backBuffer = frame.backBuffer;
   HDC sheetContext = frame.sheetContext;
   if (backBuffer == nullptr || sheetContext == nullptr || frame.backBitmap == nullptr) return;
-  frame.shown = {game.state.seconds.load(std::memory_order_relaxed),
-                game.state.flagsLeft.load(std::memory_order_relaxed), logoFrame, false};
+  const int32_t seconds = frame.seconds->load(std::memory_order_relaxed);
+  const int32_t flagsLeft = frame.flagsLeft->load(std::memory_order_relaxed);
+  frame.shown = {seconds, flagsLeft, logoFrame, false};
   HDC windowContext = GetDC(window);
 
   const LayoutRect& c = skin.frameLayout.clientRect;
@@ -119,8 +108,8 @@ void PaintFrameParts(FrameBuffer& frame, HWND window, int32_t logoFrame, const R
   SpritePiece pieces[FramePieceCount];
   PlanFramePieces(skin.skinMetrics, skin.frameLayout, logoFrame, pieces);
   DrawPieces(frame, window, pieces, FramePiecesBeforeDigits);
-  DrawClock(window, backBuffer, sheetContext);
-  DrawCounter(window, backBuffer, sheetContext);
+  DrawClock(window, backBuffer, sheetContext, seconds);
+  DrawCounter(window, backBuffer, sheetContext, flagsLeft);
   DrawPieces(frame, window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits);
 
   BlockCopy copies[MaxFrameCopies];
@@ -165,8 +154,8 @@ void RepaintFrameChanges(FrameBuffer& frame, HWND window, int32_t logoFrame) {
   if (logoFrame != shownFrame.logoFrame) {
     parts[count++] = {0, 0, static_cast<LONG>(m.logoWidth), static_cast<LONG>(m.logoHeight)};
   }
-  if (game.state.seconds.load(std::memory_order_relaxed) != shownFrame.seconds ||
-      game.state.flagsLeft.load(std::memory_order_relaxed) != shownFrame.flagsLeft) {
+  if (frame.seconds->load(std::memory_order_relaxed) != shownFrame.seconds ||
+      frame.flagsLeft->load(std::memory_order_relaxed) != shownFrame.flagsLeft) {
     parts[count++] = {0, l.digitsTop, l.windowWidth, l.digitsTop + static_cast<LONG>(m.digitHeight)};
   }
   if (count != 0) PaintFrameParts(frame, window, logoFrame, parts, count);
@@ -217,9 +206,9 @@ void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t 
   }
 }
 
-void DrawClock(HWND window, HDC target, HDC sheetDc) {
+void DrawClock(HWND window, HDC target, HDC sheetDc, int32_t seconds) {
   int32_t columns[5];
-  ClockColumns(game.state.seconds.load(std::memory_order_relaxed), columns);
+  ClockColumns(seconds, columns);
   const int32_t w = static_cast<int32_t>(skin.skinMetrics.digitWidth);
   for (int32_t k = 0; k < 5; ++k) {
     DrawMaskedSprite(window, skin.SkinImages[DigitsSheet], skin.frameLayout.clockLeft + k * w,
@@ -228,9 +217,9 @@ void DrawClock(HWND window, HDC target, HDC sheetDc) {
   }
 }
 
-void DrawCounter(HWND window, HDC target, HDC sheetDc) {
+void DrawCounter(HWND window, HDC target, HDC sheetDc, int32_t flagsLeft) {
   int32_t columns[11];
-  const int32_t count = CounterColumns(game.state.flagsLeft.load(std::memory_order_relaxed), columns);
+  const int32_t count = CounterColumns(flagsLeft, columns);
   const int32_t w = static_cast<int32_t>(skin.skinMetrics.digitWidth);
   int32_t x = skin.frameLayout.counterRight - w;
   for (int32_t i = 0; i < count; ++i, x -= w) {

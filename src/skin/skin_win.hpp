@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ struct LoadedSkin {
 // left for that code's message; SkinNotFound when there is no skin.dat.
 std::optional<FatalCode> TryLoadSkin(const std::string& folder, LoadedSkin& loaded);
 
+// The chooser's check of a picked skin folder (see SkinCheck): a skin that
+// does not load shows the start-up's message for it.
+bool SkinFolderLoads(const std::string& folder);
+
 // Loads the stored skin and makes the brushes. A skin that does not load
 // shows its message and the chooser (owned by the window), until one loads;
 // a folder without skin.dat offers the chooser alone. Cancelling it ends
@@ -63,11 +68,14 @@ struct ShownFrame {
 
 // The frame's back buffer, shared by the user-interface thread (which lays
 // it out) and the repaint thread (which paints from it), under its lock.
-// One per window; the shell holds it.
+// One per window; the shell holds it and points it at the game's clock and
+// flag counter, which change under it (each one word).
 struct FrameBuffer {
   FrameBuffer();
   FrameBuffer(const FrameBuffer&) = delete;
   FrameBuffer& operator=(const FrameBuffer&) = delete;
+  const std::atomic<int32_t>* seconds = nullptr;
+  const std::atomic<int32_t>* flagsLeft = nullptr;
   CRITICAL_SECTION lock;
   HDC backBuffer = nullptr;
   HDC sheetContext = nullptr;
@@ -75,10 +83,10 @@ struct FrameBuffer {
   ShownFrame shown;
 };
 
-// Layout: resets the flag counter and lays the window out again when the
-// configured field differs from the one on screen.
-void UpdateLayout(FrameBuffer& frame, HWND window);
-void SizeWindow(FrameBuffer& frame, HWND window);
+// Layout: sizes the window for a field of the given size, then makes the
+// back buffer and places the frame's parts (the counter's width from the
+// flags left).
+void SizeWindow(FrameBuffer& frame, HWND window, int32_t rows, int32_t columns);
 void BuildLayout(FrameBuffer& frame, HWND window);
 
 // Painting.
@@ -94,5 +102,5 @@ void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width,
                 int32_t row, HDC target, HDC sheetContext, int32_t repeatRight, int32_t repeatDown);
 void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,
                       int32_t column, int32_t row, HDC target, HDC sheetContext);
-void DrawClock(HWND window, HDC target, HDC sheetContext);
-void DrawCounter(HWND window, HDC target, HDC sheetContext);
+void DrawClock(HWND window, HDC target, HDC sheetContext, int32_t seconds);
+void DrawCounter(HWND window, HDC target, HDC sheetContext, int32_t flagsLeft);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+Game game;
+
 namespace {
 
 FakeGame fake;

@@ -13,6 +13,9 @@
 #include "game/game_state.hpp"
 #include "game/uncover.hpp"
 
+// The game the tests drive.
+extern Game game;
+
 struct ShownMessage {
   std::string text;
   std::string caption;
