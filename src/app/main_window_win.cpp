@@ -4,13 +4,15 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "base/ids.h"
+#include "base/modifier_keys_win.hpp"
 #include "base/fatal_error.hpp"
 #include "base/version.h"
 #include "credits/credits_win.hpp"
-#include "game/cell_buttons_win.hpp"
-#include "game/game_platform_win.hpp"
+#include "app/cell_buttons_win.hpp"
+#include "app/game_platform_win.hpp"
 #include "game/random.hpp"
 #include "game/uncover.hpp"
 #include "plugins/plugin_host_win.hpp"
@@ -24,51 +26,103 @@ constexpr const char* MainWindowClass = "Quorbix";
 constexpr const char* MainWindowTitle = "Quorbix " QUORBIX_VERSION;
 constexpr DWORD MainWindowStyle = 0x90080840;  // popup, visible, system menu and the low bits 0x840
 
-// The shell's own handles. Set on the user-interface thread before the
-// threads that read them start.
-HINSTANCE instanceHandle;
-HWND mainWindow;
-HMENU popupMenu;
-HANDLE animationThread;
-// The logo frame to show: 0 until the animation runs, then 1..logoFrames.
-std::atomic<int32_t> logoFrame{0};
+// The end of a click as the player sees it: the cells it changed, then an
+// end-of-game message over them, then the marking and the name.
+class WindowClickShell : public ClickShell {
+ public:
+  explicit WindowClickShell(Shell& owner) : shell(owner) {}
+  void Paint(const std::vector<int32_t>& cells) override { PaintCells(shell.buttons, cells); }
+  bool ShowEndMessage(const char* text, const char* caption) override {
+    const FieldWatch watch(shell.buttons);
+    MessageBoxA(shell.mainWindow, text, caption, MB_ICONINFORMATION);
+    return watch.FieldStands();
+  }
+  void RecordHighScore(uint32_t seconds) override { ::RecordHighScore(shell.mainWindow, seconds); }
 
-void OpenPopupMenu(HWND window) {
+ private:
+  Shell& shell;
+};
+
+void Finish(Shell& shell, const ClickResult& result) {
+  WindowClickShell clickShell(shell);
+  FinishClick(shell.game, result, clickShell);
+}
+
+// The configured field is the settings'; the game takes it from here
+// (settings code never writes the game's state).
+void CarryConfiguredField(Game& game) {
+  game.state.columns = settings.field.columns;
+  game.state.rows = settings.field.rows;
+  game.state.mines = settings.field.mines;
+}
+
+// A new field of the configured size.
+void StartNewField(Shell& shell) {
+  CarryConfiguredField(shell.game);
+  NewField(shell.mainWindow);
+}
+
+class WindowOptionsShell : public OptionsShell {
+ public:
+  explicit WindowOptionsShell(Shell& owner) : shell(owner) {}
+  bool FieldDiffers(const FieldChoice& field) override {
+    const GameState& state = shell.game.state;
+    return field.rows != state.fieldRows || field.columns != state.fieldColumns || field.mines != state.fieldMines;
+  }
+  bool GameOver() override { return shell.game.state.phase == Over; }
+  void StartNewField() override { ::StartNewField(shell); }
+
+ private:
+  Shell& shell;
+};
+
+void OpenOptions(Shell& shell) {
+  WindowOptionsShell options(shell);
+  OpenOptionsDialog(shell.mainWindow, options);
+}
+
+void OpenPopupMenu(Shell& shell, HWND window) {
   POINT pointer;
   GetCursorPos(&pointer);
-  UpdateMusicMenu(popupMenu);
-  TrackPopupMenu(popupMenu, 0, pointer.x, pointer.y, 0, window, nullptr);
+  UpdateMusicMenu(shell.popupMenu);
+  TrackPopupMenu(shell.popupMenu, 0, pointer.x, pointer.y, 0, window, nullptr);
 }
 
 void ChooseMusic(HWND window) {
   std::string path;
-  if (ChooseFile(window, "Select Music..", "all", ChooserMode::Music, &path) != 0) LoadMusic(path.c_str());
+  if (ChooseFile(window, "Select Music..", "all", ChooserMode::Music, &path, SkinFolderLoads) != 0) {
+    LoadMusic(path.c_str());
+  }
 }
 
-void HandleCommand(HWND window, WPARAM command) {
+void HandleCommand(Shell& shell, HWND window, WPARAM command) {
   // The whole parameter is compared: only the click notification (code 0) counts.
   switch (command) {
-    case MenuButtonId: OpenPopupMenu(window); return;
+    case MenuButtonId: OpenPopupMenu(shell, window); return;
     case MinimizeButtonId: ShowWindow(window, SW_MINIMIZE); return;
     case CloseButtonId: PostMessageA(window, WM_CLOSE, 0, 0); return;
-    case NewGameButtonId: NewField(window); return;
+    case NewGameButtonId: StartNewField(shell); return;
     // The scene disables this window, so the menu cannot ask twice; a
     // forged command still finds the scene open and does nothing.
-    case CommandCredits: OpenCreditsScene(mainWindow, instanceHandle); return;
-    case CommandOptions: OpenOptionsDialog(window); return;
-    case CommandSkin: ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr); return;
+    case CommandCredits: OpenCreditsScene(shell.credits, shell.mainWindow, shell.instance); return;
+    case CommandOptions: OpenOptions(shell); return;
+    case CommandSkin:
+      ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr, SkinFolderLoads);
+      return;
     case CommandLoadMusic: ChooseMusic(window); return;
     case CommandPause: ToggleMusicPause(); return;
     case CommandStop: StopMusic(); return;
     default: break;
   }
-  if (command >= FirstCellId && command <= 9999) UncoverCell(game, static_cast<int32_t>(LOWORD(command)));
+  if (command >= FirstCellId && command <= 9999) {
+    Finish(shell, UncoverCell(shell.game, static_cast<int32_t>(LOWORD(command))));
+  }
 }
 
-void HandleHotKey(HWND window, WPARAM id) {
-  if (id == HotKeyCredits) OpenCreditsScene(mainWindow, instanceHandle);
-  if (id == HotKeyNewField) NewField(window);
-  if (id == HotKeyOptions && settings.optionsOpen == 0) OpenOptionsDialog(window);
+void HandleHotKey(Shell& shell, WPARAM id) {
+  if (id == HotKeyCredits) OpenCreditsScene(shell.credits, shell.mainWindow, shell.instance);
+  if (id == HotKeyNewField) StartNewField(shell);
+  if (id == HotKeyOptions && settings.optionsOpen == 0) OpenOptions(shell);
 }
 
 // F1-F3 act only while the game is the application in front, so they are
@@ -81,7 +135,9 @@ void HandleHotKey(HWND window, WPARAM id) {
 // activation and dropped on deactivation would not: activation is told per
 // thread, so the scene's window, on a thread of its own, would drop them
 // while the game is still in front. The scene's window forwards F2 itself.
-HHOOK keyHook;
+// A hook procedure is given no pointer of its own: this is how it finds
+// the shell (set before the hook, cleared after it).
+Shell* hookShell = nullptr;
 
 HotKeyId HotKeyFor(WPARAM key) {
   switch (key) {
@@ -92,27 +148,20 @@ HotKeyId HotKeyFor(WPARAM key) {
   }
 }
 
-// The bare key only: with a modifier held the key is the focused window's.
-bool ModifierHeld(LPARAM flags) {
-  if ((HIWORD(flags) & KF_ALTDOWN) != 0) return true;
-  for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN}) {
-    if (GetKeyState(key) < 0) return true;
-  }
-  return false;
-}
-
 LRESULT CALLBACK HotKeyHook(int code, WPARAM key, LPARAM flags) {
   // Only a key being taken from the queue: a look that leaves it there
   // comes back as HC_ACTION when it is taken.
   const HotKeyId id = code == HC_ACTION ? HotKeyFor(key) : HotKeyNone;
-  if (id == HotKeyNone || ModifierHeld(flags)) return CallNextHookEx(keyHook, code, key, flags);
+  if (id == HotKeyNone || ModifierHeld(flags) || hookShell == nullptr) return CallNextHookEx(nullptr, code, key, flags);
   // Posted, as the system posts a hot key: the game acts from the loop,
   // never inside the hook. Like a hot key, the key itself reaches no window.
-  if ((HIWORD(flags) & KF_UP) == 0) PostMessageA(mainWindow, WM_HOTKEY, static_cast<WPARAM>(id), 0);
+  if ((HIWORD(flags) & KF_UP) == 0) PostMessageA(hookShell->mainWindow, WM_HOTKEY, static_cast<WPARAM>(id), 0);
   return 1;
 }
 
-void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR, DWORD) { ClockTick(game); }
+void CALLBACK ClockTimerProc(HWND window, UINT, UINT_PTR, DWORD) {
+  if (Shell* shell = ShellOf(window)) ClockTick(shell->game);
+}
 
 HMENU BuildPopupMenu() {
   HMENU menu = CreatePopupMenu();
@@ -131,43 +180,50 @@ HMENU BuildPopupMenu() {
 // settings name the skin folder and the field, the generator is seeded
 // before any mine is laid, the skin sizes the window, and only then do the
 // clock, the logo, the menu and the keys start.
-void StartGame(HWND window) {
-  mainWindow = window;
+void StartGame(Shell& shell, HWND window) {
+  shell.mainWindow = window;
+  shell.frame.seconds = &shell.game.state.seconds;
+  shell.frame.flagsLeft = &shell.game.state.flagsLeft;
+  shell.buttons.game = &shell.game;
+  shell.buttons.frame = &shell.frame;
+  SetPropA(window, CellButtonsProperty, &shell.buttons);
   InstallWin32GamePlatform(window);
   SetFatalErrorOwner(window);
-  SetSettingsOwner(window);
   SetActiveWindow(window);
   DiscoverPlugins();
   LoadSettings();
+  CarryConfiguredField(shell.game);
   SeedRandom();
-  FillTrackRequest();
+  FillTrackRequest(shell.buttons);
   LoadSkin(window);
-  UpdateLayout(window);
+  UpdateLayout(shell.game, shell.frame, window);
   SetTimer(window, ClockTimerId, 1000, ClockTimerProc);
-  if (skin.skinMetrics.logoAnimated == 1) StartLogoAnimation();
-  popupMenu = BuildPopupMenu();
+  if (skin.skinMetrics.logoAnimated == 1) StartLogoAnimation(shell);
+  shell.popupMenu = BuildPopupMenu();
   NewField(window);
-  CreateThread(nullptr, 0, RepaintLoop, nullptr, 0, nullptr);
+  CreateThread(nullptr, 0, RepaintLoop, &shell, 0, nullptr);
   // Only now: F1-F3 in the start-up skin chooser would act on a game with
   // no skin and no layout.
-  keyHook = SetWindowsHookExA(WH_KEYBOARD, HotKeyHook, nullptr, GetCurrentThreadId());
+  hookShell = &shell;
+  shell.keyHook = SetWindowsHookExA(WH_KEYBOARD, HotKeyHook, nullptr, GetCurrentThreadId());
 }
 
-void EndGame(HWND window) {
-  if (keyHook != nullptr) UnhookWindowsHookEx(keyHook);
+void EndGame(Shell& shell, HWND window) {
+  if (shell.keyHook != nullptr) UnhookWindowsHookEx(shell.keyHook);
+  hookShell = nullptr;
   ReleasePlugins();
   DeleteObject(skin.BackgroundBrush);
   DeleteObject(skin.FieldBrush);
   KillTimer(window, ClockTimerId);
-  TerminateThread(animationThread, 0);
-  DestroyMenu(popupMenu);
+  TerminateThread(shell.animationThread, 0);
+  DestroyMenu(shell.popupMenu);
   PostQuitMessage(0);
 }
 
 }  // namespace
 
-int RunGame(HINSTANCE instance) {
-  instanceHandle = instance;
+int RunGame(Shell& shell) {
+  HINSTANCE instance = shell.instance;
 
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -180,10 +236,10 @@ int RunGame(HINSTANCE instance) {
   RegisterClassExA(&windowClass);
 
   HWND window = CreateWindowExA(0, MainWindowClass, MainWindowTitle, MainWindowStyle, 0, 0, 50, 50, nullptr, nullptr,
-                                instance, nullptr);
+                                instance, &shell);
   if (window == nullptr) FatalError(FatalCode::MainWindowNotCreated);
-  ShowWindow(mainWindow, SW_RESTORE);
-  PaintWholeWindow(mainWindow);
+  ShowWindow(shell.mainWindow, SW_RESTORE);
+  PaintWholeWindow(shell.mainWindow);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -194,28 +250,34 @@ int RunGame(HINSTANCE instance) {
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+  }
+  Shell* shell = ShellOf(window);
+  if (shell == nullptr) return DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
-      StartGame(window);
+      StartGame(*shell, window);
       return 1;
     case WM_HOTKEY:
-      HandleHotKey(window, wParam);
+      HandleHotKey(*shell, wParam);
       return 1;
     case WM_COMMAND:
-      HandleCommand(window, wParam);
+      HandleCommand(*shell, window, wParam);
       return 1;
     case WM_MOUSEMOVE:
-      WakeHoverPolls();
+      WakeHoverPolls(shell->buttons);
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_ERASEBKGND:
       // The frame covers the whole window: a grey erase first would only
       // flash, and, the children unclipped, over the field too.
-      if (FrameReady()) return 1;
+      if (FrameReady(shell->frame)) return 1;
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
-      PaintFrame(window, logoFrame.load(std::memory_order_relaxed));
+      PaintFrame(shell->frame, window, shell->logoFrame.load(std::memory_order_relaxed));
       EndPaint(window, &paint);
       return 0;
     }
@@ -224,35 +286,37 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       PostMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
       return 1;
     case ChordRequest:
-      if (wParam == ChordRequestTag) ChordCell(game, static_cast<int32_t>(lParam));
+      if (wParam == ChordRequestTag) Finish(*shell, ChordCell(shell->game, static_cast<int32_t>(lParam)));
       return 1;
-    case CellQueueRequest:
-      RunCellQueue();
+    case CellPaintRequest:
+      PaintAskedCellsNow(shell->buttons);
       return 1;
     case WM_DESTROY:
-      EndGame(window);
+      EndGame(*shell, window);
       return 1;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
-DWORD WINAPI RepaintLoop(LPVOID) {
+DWORD WINAPI RepaintLoop(LPVOID parameter) {
+  Shell& shell = *static_cast<Shell*>(parameter);
   // The clock, the counter and the logo change by themselves; the window
   // asks for everything else it needs painted.
   for (;;) {
-    RepaintFrameChanges(mainWindow, logoFrame.load(std::memory_order_relaxed));
+    RepaintFrameChanges(shell.frame, shell.mainWindow, shell.logoFrame.load(std::memory_order_relaxed));
     Sleep(100);
   }
 }
 
-void StartLogoAnimation() {
-  animationThread = CreateThread(nullptr, 0, LogoAnimationLoop, nullptr, 0, nullptr);
-  SetThreadPriority(animationThread, THREAD_PRIORITY_HIGHEST);
-  SetThreadPriorityBoost(animationThread, TRUE);
+void StartLogoAnimation(Shell& shell) {
+  shell.animationThread = CreateThread(nullptr, 0, LogoAnimationLoop, &shell, 0, nullptr);
+  SetThreadPriority(shell.animationThread, THREAD_PRIORITY_HIGHEST);
+  SetThreadPriorityBoost(shell.animationThread, TRUE);
 }
 
-DWORD WINAPI LogoAnimationLoop(LPVOID) {
+DWORD WINAPI LogoAnimationLoop(LPVOID parameter) {
+  std::atomic<int32_t>& logoFrame = static_cast<Shell*>(parameter)->logoFrame;
   // A skin that asks for animation with no frames keeps showing frame 1.
   const int32_t frames = skin.skinMetrics.logoFrames >= 1 && skin.skinMetrics.logoFrames <= 0x7FFFFFFF
                              ? static_cast<int32_t>(skin.skinMetrics.logoFrames)

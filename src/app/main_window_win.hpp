@@ -5,8 +5,13 @@
 
 #include <cstdint>
 
-int RunGame(HINSTANCE instance);
+#include "app/shell_win.hpp"
+
+// Runs the game on the given shell (its instance set) until the main window
+// is destroyed.
+int RunGame(Shell& shell);
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-DWORD WINAPI RepaintLoop(LPVOID);
-void StartLogoAnimation();
-DWORD WINAPI LogoAnimationLoop(LPVOID);
+// The threads take the shell as their parameter.
+DWORD WINAPI RepaintLoop(LPVOID shell);
+void StartLogoAnimation(Shell& shell);
+DWORD WINAPI LogoAnimationLoop(LPVOID shell);

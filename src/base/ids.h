@@ -60,9 +60,8 @@ constexpr uintptr_t HoverTimerId = 0;
 // whose identifier is the second parameter. The first is always the tag.
 constexpr uint32_t ChordRequest = 14701;
 constexpr uintptr_t ChordRequestTag = 14702;
-// A message to the main window: the cell clicks queued by the game (a
-// flood, a chord) and the cell repaints asked for since are due.
-constexpr uint32_t CellQueueRequest = 14703;
+// A message to the main window: the cell repaints asked for since are due.
+constexpr uint32_t CellPaintRequest = 14703;
 #endif
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "base/fatal_error.hpp"
 #include "base/ids.h"
+#include "base/modifier_keys_win.hpp"
 #include "credits/credits_scene.hpp"
 #include "credits/credits_text.hpp"
 #include "credits/point_model.hpp"
@@ -28,27 +29,12 @@ struct LayerBitmapInfo {
 };
 static_assert(sizeof(RGBQUAD) == sizeof(PaletteEntry));
 
-// The one scene of the process: every opening starts it, every closing
-// resets it.
-CreditsScene creditsScene;
+// The record of the credits window (its user data, set on creation).
+CreditsWindow& CreditsOf(HWND window) {
+  return *reinterpret_cast<CreditsWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
 
-// Handed down by the opening: the window the scene sits over (and disables
-// while it is open) and the program's instance.
-struct SceneHost {
-  HWND gameWindow;
-  HINSTANCE instance;
-};
-SceneHost host;
-
-HDC layerContexts[LayerCount];
-HBITMAP layerBitmaps[LayerCount];
-HDC frameContext;
-HBITMAP FrameBitmap;
-// Where a layer lives when its section could not be made: the scene then
-// animates unseen rather than writing through a null pointer.
-uint8_t spareLayers[LayerCount][LayerBytes];
-
-DWORD WINAPI RunCreditsThread(LPVOID);
+DWORD WINAPI RunCreditsThread(LPVOID credits);
 LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Read from the skin folder; a failure gives its code (19-24), which ends
@@ -56,9 +42,9 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 FatalRefusal LoadCreditsFont(CreditsScene& scene);
 FatalRefusal LoadPointModel(CreditsScene& scene);
 
-void CreateLayers(CreditsScene& scene, HWND window);
-void ReleaseLayers(CreditsScene& scene);
-void ComposeFrame(CreditsScene& scene);
+void CreateLayers(CreditsWindow& credits, HWND window);
+void ReleaseLayers(CreditsWindow& credits);
+void ComposeFrame(CreditsWindow& credits);
 
 void StartSceneMusic(CreditsScene& scene);
 void StopSceneMusic(const CreditsScene& scene);
@@ -95,19 +81,22 @@ LayerBitmapInfo LayerDescription(const CreditsScene& scene) {
   return info;
 }
 
-VOID CALLBACK OnScrollTimer(HWND, UINT, UINT_PTR, DWORD) { StepScroll(creditsScene); }
-VOID CALLBACK OnNoiseTimer(HWND, UINT, UINT_PTR, DWORD) { FillNoise(creditsScene); }
-VOID CALLBACK OnDotsTimer(HWND, UINT, UINT_PTR, DWORD) { StepEdgeDots(creditsScene); }
-VOID CALLBACK OnFadeTimer(HWND, UINT, UINT_PTR id, DWORD) { FadeLayer(creditsScene, static_cast<uint32_t>(id)); }
+VOID CALLBACK OnScrollTimer(HWND window, UINT, UINT_PTR, DWORD) { StepScroll(CreditsOf(window).scene); }
+VOID CALLBACK OnNoiseTimer(HWND window, UINT, UINT_PTR, DWORD) { FillNoise(CreditsOf(window).scene); }
+VOID CALLBACK OnDotsTimer(HWND window, UINT, UINT_PTR, DWORD) { StepEdgeDots(CreditsOf(window).scene); }
+VOID CALLBACK OnFadeTimer(HWND window, UINT, UINT_PTR id, DWORD) {
+  FadeLayer(CreditsOf(window).scene, static_cast<uint32_t>(id));
+}
 
-void OpenScene(CreditsScene& scene, HWND window) {
+void OpenScene(CreditsWindow& credits, HWND window) {
+  CreditsScene& scene = credits.scene;
   if (!scene.fontLoaded) {
     if (const FatalRefusal failed = LoadCreditsFont(scene)) FatalError(failed);
   }
   // The open count was raised before this thread started.
   if (const FatalRefusal failed = LoadPointModel(scene)) FatalError(failed);
   StartCreditsScene(scene);
-  CreateLayers(scene, window);
+  CreateLayers(credits, window);
   scene.highScoreText = BuildHighScoreTable();
   StartSceneMusic(scene);
   SetTimer(window, PictureTimer, PicturePeriodMs, nullptr);
@@ -116,15 +105,16 @@ void OpenScene(CreditsScene& scene, HWND window) {
   SetTimer(window, DotsTimer, DotsPeriodMs, OnDotsTimer);
   SetTimer(window, DotsFadeTimer, DotsFadePeriodMs, OnFadeTimer);
   SetTimer(window, ModelFadeTimer, ModelFadePeriodMs, OnFadeTimer);
-  EnableWindow(host.gameWindow, FALSE);
+  EnableWindow(credits.gameWindow, FALSE);
 }
 
-void CloseScene(CreditsScene& scene, HWND window) {
-  ReleaseLayers(scene);
+void CloseScene(CreditsWindow& credits, HWND window) {
+  CreditsScene& scene = credits.scene;
+  ReleaseLayers(credits);
   if (scene.highScoreText != nullptr) HeapFree(GetProcessHeap(), 0, const_cast<char*>(scene.highScoreText));
   StopSceneMusic(scene);
   ResetCreditsScene(scene);
-  EnableWindow(host.gameWindow, TRUE);
+  EnableWindow(credits.gameWindow, TRUE);
   // Only now may another scene start: it shares every piece of this one's
   // state, which has just been put back. Destroying the window touches none
   // of it (and can take a while on some systems).
@@ -133,41 +123,43 @@ void CloseScene(CreditsScene& scene, HWND window) {
 }
 
 // Esc, Enter and Space close the scene as a click does. F2 still starts a
-// new field: the game window is disabled meanwhile, so its key comes here.
-// Every other key, F1 and F3 among them, does nothing. Says whether the key
-// was the scene's.
-bool HandleSceneKey(HWND window, WPARAM key, LPARAM flags) {
+// new field: the game window is disabled meanwhile, so its key comes here;
+// like the game's own keys it acts only bare. Every other key, F1 and F3
+// among them, does nothing. Says whether the key was the scene's.
+bool HandleSceneKey(const CreditsWindow& credits, HWND window, WPARAM key, LPARAM flags) {
   if ((HIWORD(flags) & KF_ALTDOWN) != 0) return false;
+  if (key == VK_F2 && ModifierHeld(flags)) return false;
   if (key == VK_ESCAPE || key == VK_RETURN || key == VK_SPACE) {
     PostMessageA(window, WM_CLOSE, 0, 0);
     return true;
   }
   if (key == VK_F2) {
-    PostMessageA(host.gameWindow, WM_HOTKEY, HotKeyNewField, 0);
+    PostMessageA(credits.gameWindow, WM_HOTKEY, HotKeyNewField, 0);
     return true;
   }
   return false;
 }
 
-void PaintScene(CreditsScene& scene, HWND window) {
+void PaintScene(CreditsWindow& credits, HWND window) {
   PAINTSTRUCT paint;
   HDC target = BeginPaint(window, &paint);
-  ComposeFrame(scene);
-  BitBlt(target, 0, 0, LayerWidth, LayerHeight, frameContext, 0, 0, SRCCOPY);
+  ComposeFrame(credits);
+  BitBlt(target, 0, 0, LayerWidth, LayerHeight, credits.frameContext, 0, 0, SRCCOPY);
   EndPaint(window, &paint);
 }
 
 }  // namespace
 
-void OpenCreditsScene(HWND gameWindow, HINSTANCE instance) {
+void OpenCreditsScene(CreditsWindow& credits, HWND gameWindow, HINSTANCE instance) {
   int32_t closed = 0;
-  if (!creditsScene.openCount.compare_exchange_strong(closed, 1)) return;
-  // No scene is open, so nothing reads the host now; the thread's start
-  // hands it over.
-  host = {gameWindow, instance};
-  HANDLE thread = CreateThread(nullptr, 0, RunCreditsThread, nullptr, 0, nullptr);
+  if (!credits.scene.openCount.compare_exchange_strong(closed, 1)) return;
+  // No scene is open, so nothing reads the record's handles now; the
+  // thread's start hands them over.
+  credits.gameWindow = gameWindow;
+  credits.instance = instance;
+  HANDLE thread = CreateThread(nullptr, 0, RunCreditsThread, &credits, 0, nullptr);
   if (thread == nullptr) {
-    creditsScene.openCount -= 1;
+    credits.scene.openCount -= 1;
     return;
   }
   CloseHandle(thread);
@@ -175,28 +167,30 @@ void OpenCreditsScene(HWND gameWindow, HINSTANCE instance) {
 
 namespace {
 
-DWORD WINAPI RunCreditsThread(LPVOID) {
+DWORD WINAPI RunCreditsThread(LPVOID parameter) {
+  CreditsWindow& credits = *static_cast<CreditsWindow*>(parameter);
+  const HINSTANCE instance = credits.instance;
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = CreditsWindowProc;
   windowClass.cbWndExtra = DLGWINDOWEXTRA;
-  windowClass.hInstance = host.instance;
+  windowClass.hInstance = instance;
   // The program carries no resources under this id: the class ends up with
   // neither icon nor cursor.
-  windowClass.hIcon = LoadIconA(host.instance, MAKEINTRESOURCEA(32512));
-  windowClass.hCursor = LoadCursorA(host.instance, MAKEINTRESOURCEA(32512));
+  windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(32512));
+  windowClass.hCursor = LoadCursorA(instance, MAKEINTRESOURCEA(32512));
   windowClass.lpszClassName = CreditsClass;
   RegisterClassExA(&windowClass);  // already there from an earlier opening: fine
 
   RECT game{};
-  GetWindowRect(host.gameWindow, &game);
+  GetWindowRect(credits.gameWindow, &game);
   const ScenePlace place =
       CreditsWindowPlace(game.left, game.top, skin.frameLayout.windowWidth, skin.frameLayout.windowHeight);
   HWND window = CreateWindowExA(0, CreditsClass, nullptr, WS_POPUPWINDOW | WS_VISIBLE, place.left, place.top,
-                                SceneWidth, SceneHeight, host.gameWindow, nullptr, host.instance, nullptr);
+                                SceneWidth, SceneHeight, credits.gameWindow, nullptr, instance, &credits);
   if (window == nullptr) {
-    creditsScene.openCount -= 1;
+    credits.scene.openCount -= 1;
     return 0;
   }
   ShowWindow(window, SW_SHOWNORMAL);
@@ -211,15 +205,21 @@ DWORD WINAPI RunCreditsThread(LPVOID) {
 }
 
 LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+  }
+  if (GetWindowLongPtrA(window, GWLP_USERDATA) == 0) return DefDlgProcA(window, message, wParam, lParam);
+  CreditsWindow& credits = CreditsOf(window);
   switch (message) {
     case WM_CREATE:
-      OpenScene(creditsScene, window);
+      OpenScene(credits, window);
       return 1;
     case WM_TIMER:
       InvalidateRect(window, nullptr, FALSE);
       return 1;
     case WM_PAINT:
-      PaintScene(creditsScene, window);
+      PaintScene(credits, window);
       return 1;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -230,10 +230,10 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     // are the scene's.
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (HandleSceneKey(window, wParam, lParam)) return 0;
+      if (HandleSceneKey(credits, window, wParam, lParam)) return 0;
       return DefDlgProcA(window, message, wParam, lParam);
     case WM_CLOSE:
-      CloseScene(creditsScene, window);
+      CloseScene(credits, window);
       return 1;
     case WM_CTLCOLORDLG:
       return reinterpret_cast<LRESULT>(skin.BackgroundBrush);
@@ -302,51 +302,54 @@ FatalRefusal LoadPointModel(CreditsScene& scene) {
   return ReadSceneFile(scene, "model.bin", FatalCode::ModelNotOpened, ReadPointModel);
 }
 
-void CreateLayers(CreditsScene& scene, HWND window) {
+void CreateLayers(CreditsWindow& credits, HWND window) {
+  CreditsScene& scene = credits.scene;
   const LayerBitmapInfo info = LayerDescription(scene);
   HDC screen = GetDC(window);
   uint8_t* pixels[LayerCount];
   for (int32_t i = 0; i < LayerCount; ++i) {
-    layerContexts[i] = CreateCompatibleDC(screen);
+    credits.layerContexts[i] = CreateCompatibleDC(screen);
     void* bits = nullptr;
-    layerBitmaps[i] = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
+    credits.layerBitmaps[i] = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
                                        nullptr, 0);
-    if (layerBitmaps[i] == nullptr || bits == nullptr) {
-      bits = spareLayers[i];
+    if (credits.layerBitmaps[i] == nullptr || bits == nullptr) {
+      bits = credits.spareLayers[i];
       ZeroMemory(bits, LayerBytes);
     }
     pixels[i] = static_cast<uint8_t*>(bits);
-    SelectObject(layerContexts[i], layerBitmaps[i]);
+    SelectObject(credits.layerContexts[i], credits.layerBitmaps[i]);
   }
   AttachLayers(scene, pixels[NoiseLayerIndex], pixels[TextLayerIndex], pixels[DotsLayerIndex],
                pixels[ModelLayerIndex]);
-  frameContext = CreateCompatibleDC(screen);
-  FrameBitmap = CreateCompatibleBitmap(screen, LayerWidth, LayerHeight);
-  SelectObject(frameContext, FrameBitmap);
+  credits.frameContext = CreateCompatibleDC(screen);
+  credits.frameBitmap = CreateCompatibleBitmap(screen, LayerWidth, LayerHeight);
+  SelectObject(credits.frameContext, credits.frameBitmap);
   ReleaseDC(window, screen);
 }
 
-void ReleaseLayers(CreditsScene& scene) {
+void ReleaseLayers(CreditsWindow& credits) {
   GdiFlush();
   // A context goes before its bitmap, so no bitmap is deleted while selected.
   for (int32_t i = 0; i < LayerCount; ++i) {
-    DeleteDC(layerContexts[i]);
-    DeleteObject(layerBitmaps[i]);
-    layerContexts[i] = nullptr;
-    layerBitmaps[i] = nullptr;
+    DeleteDC(credits.layerContexts[i]);
+    DeleteObject(credits.layerBitmaps[i]);
+    credits.layerContexts[i] = nullptr;
+    credits.layerBitmaps[i] = nullptr;
   }
-  DeleteDC(frameContext);
-  DeleteObject(FrameBitmap);
-  frameContext = nullptr;
-  FrameBitmap = nullptr;
-  AttachLayers(scene, spareLayers[NoiseLayerIndex], spareLayers[TextLayerIndex], spareLayers[DotsLayerIndex],
-               spareLayers[ModelLayerIndex]);
+  DeleteDC(credits.frameContext);
+  DeleteObject(credits.frameBitmap);
+  credits.frameContext = nullptr;
+  credits.frameBitmap = nullptr;
+  auto& spare = credits.spareLayers;
+  AttachLayers(credits.scene, spare[NoiseLayerIndex], spare[TextLayerIndex], spare[DotsLayerIndex],
+               spare[ModelLayerIndex]);
 }
 
-void ComposeFrame(CreditsScene& scene) {
-  ComposeLayers(scene);
-  BitBlt(frameContext, 0, 0, LayerWidth, LayerHeight, layerContexts[NoiseLayerIndex], 0, 0, SRCCOPY);
-  BitBlt(frameContext, 0, 0, LayerWidth, LayerHeight, layerContexts[TextLayerIndex], 0, 0, SRCPAINT);
+void ComposeFrame(CreditsWindow& credits) {
+  ComposeLayers(credits.scene);
+  HDC frame = credits.frameContext;
+  BitBlt(frame, 0, 0, LayerWidth, LayerHeight, credits.layerContexts[NoiseLayerIndex], 0, 0, SRCCOPY);
+  BitBlt(frame, 0, 0, LayerWidth, LayerHeight, credits.layerContexts[TextLayerIndex], 0, 0, SRCPAINT);
   // The timers write the layers' bytes directly next; the copies must be done.
   GdiFlush();
 }

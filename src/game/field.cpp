@@ -6,8 +6,6 @@
 #include "game/game_platform.hpp"
 #include "game/random.hpp"
 
-Game game;
-
 namespace {
 
 int32_t FieldCellCount(const Game& game) { return game.state.fieldRows * game.state.fieldColumns; }
@@ -48,7 +46,6 @@ void ResetFieldState(Game& game) {
   state.fieldRows = state.rows;
   state.fieldColumns = state.columns;
   state.fieldMines = state.mines;
-  ++game.fieldGeneration;
 }
 
 // Opens the new field's heap and its table of fieldRows x fieldColumns + 4 slots.

@@ -49,8 +49,6 @@ void DestroyPortableHeap(void* heap) {
 
 void NoCell(Cell*) {}
 WindowHandle NoWindow(Cell*) { return nullptr; }
-void NoMessage(const char*, const char*, MessageIcon) {}
-void NoHighScore(uint32_t) {}
 
 uint32_t SteadyTickCount() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -60,11 +58,7 @@ uint32_t SteadyTickCount() {
 }  // namespace
 
 GamePlatform DefaultGamePlatform() {
-  return GamePlatform{.postClick = NoCell,
-                      .refreshCell = NoCell,
-                      .showMessage = NoMessage,
-                      .recordHighScore = NoHighScore,
-                      .createCellWindow = NoWindow,
+  return GamePlatform{.createCellWindow = NoWindow,
                       .destroyCellWindow = NoCell,
                       .tickCount = SteadyTickCount,
                       .createHeap = CreatePortableHeap,

@@ -8,22 +8,7 @@
 
 #include "game/game_state.hpp"
 
-enum MessageIcon : int32_t {
-  MessageIconInformation = 0,
-  MessageIconError = 1,
-};
-
 struct GamePlatform {
-  // Queue a click on the cell's button; it comes back later as UncoverCell.
-  void (*postClick)(Cell* cell);
-  // Make the cell's button redraw itself from its record.
-  void (*refreshCell)(Cell* cell);
-  // A modal message box owned by the main window. While it is open the
-  // platform keeps handling queued messages (clicks, clock ticks).
-  void (*showMessage)(const char* text, const char* caption, MessageIcon icon);
-  // A game was just won in the given time (the field may have been
-  // replaced meanwhile, while the win message was open).
-  void (*recordHighScore)(uint32_t seconds);
   // The window of a new record, whose identifier, kind, row, column and
   // sheet column are set: the platform places it and fills its size. A
   // failure does not return.
@@ -42,8 +27,7 @@ struct GamePlatform {
 };
 
 // The table in use. It starts with portable defaults: a heap over the C
-// allocator, and do-nothing hooks for everything that needs a window (the
-// records of a field get none).
+// allocator, and no windows for the records of a field.
 extern GamePlatform gamePlatform;
 
 // The portable defaults, for tests that replace only a few entries.

@@ -95,10 +95,5 @@ struct Game {
   CellTable cellTable;
   MineMap mineMap;
   void* fieldHeap = nullptr;  // holds the table, the records and the map
-  // Counts the field starts; a game that ends while a new field was made
-  // (during its end-of-game message) knows its own field is gone.
-  uint32_t fieldGeneration = 0;
 };
 
-// The program's one game.
-extern Game game;

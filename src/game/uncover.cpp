@@ -1,5 +1,7 @@
 #include "game/uncover.hpp"
 
+#include <vector>
+
 #include "base/fatal_error.hpp"
 #include "game/field.hpp"
 #include "game/game_platform.hpp"
@@ -8,7 +10,7 @@ namespace {
 
 // Visits the neighbours inside the field in the game's fixed order: above,
 // above-left, above-right, below, below-left, below-right, left, right. The
-// order decides the order of posted clicks, so it is part of the rules.
+// order decides the order of a click's queue, so it is part of the rules.
 template <typename Visit>
 void ForEachNeighbour(const Game& game, const Cell* cell, Visit visit) {
   const int32_t w = game.state.fieldColumns;
@@ -35,19 +37,10 @@ int32_t FieldSlotCount(const Game& game) {
   return cells < game.cellTable.count ? cells : game.cellTable.count;
 }
 
-void UncoverWithLook(Cell* cell, int32_t look) {
+void UncoverWithLook(Cell* cell, int32_t look, std::vector<int32_t>& changed) {
   cell->spriteColumn = look;
   cell->uncovered = 1;
-  gamePlatform.refreshCell(cell);
-}
-
-// Shows an end-of-game message. The box is modal and the queue keeps running
-// under it: F2 or the new-game button can replace the field meanwhile, and
-// then the ended game has nothing left to mark.
-bool ShowEndMessage(const Game& game, const char* text, const char* caption) {
-  const uint32_t generation = game.fieldGeneration;
-  gamePlatform.showMessage(text, caption, MessageIconInformation);
-  return generation == game.fieldGeneration;
+  changed.push_back(cell->id);
 }
 
 // Whole seconds begun since the first uncovering, as the clock shows them
@@ -58,31 +51,42 @@ void CatchUpClock(GameState& state) {
   if (begun > state.seconds) state.seconds = begun;
 }
 
-}  // namespace
+// The cells a click opens, first in first out. An empty cell queues its
+// covered neighbours in the neighbour order, never recursing; a cell
+// reached again (a flood meets it from each of its empty neighbours) is
+// skipped when its turn comes. The order decides which mine a chord meets
+// first and the order of the repaints.
+class ClickQueue {
+ public:
+  void Add(Cell* cell) {
+    if (cell != nullptr && cell->uncovered == 0) cells.push_back(cell);
+  }
+  ClickResult Run(Game& game);
 
-void PostClick(Cell* cell) {
-  if (cell != nullptr && cell->uncovered == 0) gamePlatform.postClick(cell);
+ private:
+  void UncoverOne(Game& game, Cell* cell, ClickResult& result);
+
+  std::vector<Cell*> cells;
+};
+
+ClickResult ClickQueue::Run(Game& game) {
+  ClickResult result;
+  // A game that has ended takes no more clicks, even before its marking.
+  if (game.state.phase == Over) return result;
+  for (size_t next = 0; next < cells.size(); ++next) UncoverOne(game, cells[next], result);
+  return result;
 }
 
-void UncoverCell(Game& game, int32_t id) {
+void ClickQueue::UncoverOne(Game& game, Cell* cell, ClickResult& result) {
   GameState& state = game.state;
-  Cell* cell = FindCellById(game, id);
-  if (cell == nullptr) FatalError(FatalCode::UnknownCellId);
-  // The first request lays the mines even when it is refused below, so the
-  // cell asked for first is always protected.
-  if (state.minesPlaced == 0) {
-    state.minesPlaced = 1;
-    LayMines(game, cell);
-  }
   if (cell->uncovered == 1 || cell->flagged == 1 || cell->kind == ControlButton) return;
-
-  // The end-of-game message lets queued input run, which may replace the
-  // field and free this record: redraw it only if its field still stands.
-  const uint32_t generation = game.fieldGeneration;
   const uint8_t b = MapByteOf(game, cell);
   if (b == MineByte) {
-    LoseGame(game);
-    if (generation == game.fieldGeneration) gamePlatform.refreshCell(cell);
+    // The mine stays covered until the loss marking shows it. The rest of
+    // the queue still opens its cells; a second mine loses nothing more.
+    state.phase = Over;
+    if (result.outcome == ClickOutcome::GoingOn) result.outcome = ClickOutcome::Lost;
+    result.changed.push_back(cell->id);
     return;
   }
   if (b == BorderByte) FatalError(FatalCode::BorderUncovered);
@@ -90,62 +94,73 @@ void UncoverCell(Game& game, int32_t id) {
   int32_t look;
   if (b == 0) {
     look = EmptyLook;
-    // The flood fill runs through the message queue, one posted click at a
-    // time, never by recursion.
-    ForEachNeighbour(game, cell, PostClick);
+    ForEachNeighbour(game, cell, [this](Cell* neighbour) { Add(neighbour); });
   } else {
     look = NumberLook(b);
   }
-  cell->spriteColumn = look;
-  cell->uncovered = 1;
+  UncoverWithLook(cell, look, result.changed);
   state.coveredCells -= 1;
+  if (result.outcome != ClickOutcome::GoingOn) return;
   if (state.phase == Ready) state.startTick = gamePlatform.tickCount();
-  if (state.phase != Running) state.phase = Running;
-  if (state.coveredCells == state.fieldMines) WinGame(game);
-  if (generation == game.fieldGeneration) gamePlatform.refreshCell(cell);
+  state.phase = Running;
+  if (state.coveredCells == state.fieldMines) {
+    // The clock stops here, caught up first: a long flood holds the timer
+    // back, and a new field started under the win message restarts it.
+    CatchUpClock(state);
+    state.phase = Over;
+    result.outcome = ClickOutcome::Won;
+    result.wonSeconds = static_cast<uint32_t>(state.seconds.load());
+  }
 }
 
-void ChordCell(Game& game, int32_t id) {
-  const Cell* cell = FindCellById(game, id);
-  if (cell == nullptr || cell->kind != FieldCell) return;
-  if (cell->uncovered != 1 || cell->flagged != 0) return;
-  const uint8_t n = MapByteOf(game, cell);
-  if (n == 0) return;
+}  // namespace
 
-  Cell* noted[8];
-  int32_t notedCount = 0;
+ClickResult UncoverCell(Game& game, int32_t id) {
+  Cell* cell = FindCellById(game, id);
+  if (cell == nullptr) FatalError(FatalCode::UnknownCellId);
+  // The first request lays the mines even when it is refused below, so the
+  // cell asked for first is always protected.
+  if (game.state.minesPlaced == 0) {
+    game.state.minesPlaced = 1;
+    LayMines(game, cell);
+  }
+  ClickQueue queue;
+  queue.Add(cell);
+  return queue.Run(game);
+}
+
+ClickResult ChordCell(Game& game, int32_t id) {
+  Cell* cell = FindCellById(game, id);
+  if (cell == nullptr || cell->kind != FieldCell) return {};
+  if (cell->uncovered != 1 || cell->flagged != 0) return {};
+  const uint8_t n = MapByteOf(game, cell);
+  if (n == 0) return {};
+
   int32_t flags = 0;
-  ForEachNeighbour(game, cell, [&](Cell* neighbour) {
-    noted[notedCount++] = neighbour;
+  ForEachNeighbour(game, cell, [&](const Cell* neighbour) {
     if (neighbour != nullptr && neighbour->flagged == 1) ++flags;
   });
-  if (flags != n) return;
-  for (int32_t i = 0; i < notedCount; ++i) PostClick(noted[i]);
+  if (flags != n) return {};
+  // Flagged neighbours are queued too and refused in their turn.
+  ClickQueue queue;
+  ForEachNeighbour(game, cell, [&](Cell* neighbour) { queue.Add(neighbour); });
+  return queue.Run(game);
 }
 
-void WinGame(Game& game) {
-  // The clock stops here, caught up first: the clicks of a flood hold the
-  // timer back. A new field started under the message restarts it, so the
-  // time won is taken now.
-  CatchUpClock(game.state);
-  game.state.phase = Over;
-  const uint32_t seconds = static_cast<uint32_t>(game.state.seconds.load());
-  if (ShowEndMessage(game, "You are the Winner!", "Congratulations!")) {
-    // When a game is won, the covered cells are exactly the mines.
-    for (int32_t i = FieldSlotCount(game) - 1; i >= 0; --i) {
-      Cell* cell = game.cellTable.slots[i];
-      if (cell->uncovered == 0) UncoverWithLook(cell, FlagLook);
-    }
-    game.state.phase = Over;
-    game.state.flagsLeft = 0;
+std::vector<int32_t> WinGame(Game& game) {
+  std::vector<int32_t> changed;
+  // When a game is won, the covered cells are exactly the mines.
+  for (int32_t i = FieldSlotCount(game) - 1; i >= 0; --i) {
+    Cell* cell = game.cellTable.slots[i];
+    if (cell->uncovered == 0) UncoverWithLook(cell, FlagLook, changed);
   }
-  // A win stays a win even when the field was replaced meanwhile.
-  gamePlatform.recordHighScore(seconds);
+  game.state.phase = Over;
+  game.state.flagsLeft = 0;
+  return changed;
 }
 
-void LoseGame(Game& game) {
-  game.state.phase = Over;
-  if (!ShowEndMessage(game, "Loser!", "BOOM")) return;
+std::vector<int32_t> LoseGame(Game& game) {
+  std::vector<int32_t> changed;
   int32_t flagsLeft = game.state.fieldMines;
   for (int32_t i = FieldSlotCount(game) - 1; i >= 0; --i) {
     Cell* cell = game.cellTable.slots[i];
@@ -162,10 +177,22 @@ void LoseGame(Game& game) {
     } else {
       look = CoveredLook;  // a flag on a cell without a mine disappears
     }
-    UncoverWithLook(cell, look);
+    UncoverWithLook(cell, look, changed);
   }
   game.state.flagsLeft = flagsLeft;
   game.state.phase = Over;
+  return changed;
+}
+
+void FinishClick(Game& game, const ClickResult& result, ClickShell& shell) {
+  if (!result.changed.empty()) shell.Paint(result.changed);
+  if (result.outcome == ClickOutcome::Won) {
+    if (shell.ShowEndMessage("You are the Winner!", "Congratulations!")) shell.Paint(WinGame(game));
+    // A win stays a win even when the field was replaced meanwhile.
+    shell.RecordHighScore(result.wonSeconds);
+  } else if (result.outcome == ClickOutcome::Lost) {
+    if (shell.ShowEndMessage("Loser!", "BOOM")) shell.Paint(LoseGame(game));
+  }
 }
 
 void ClockTick(Game& game) {

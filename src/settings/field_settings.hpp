@@ -9,25 +9,6 @@
 #include "base/refusal.hpp"
 #include "settings/settings.hpp"
 
-struct FieldChoice {
-  int32_t columns, rows, mines;
-};
-
-// Every preset of the Options dialog with its caption and field; Custom,
-// last, has no field of its own (its boxes give one).
-struct FieldPreset {
-  int32_t id;
-  const char* caption;
-  FieldChoice field;
-};
-inline constexpr FieldPreset FieldPresets[] = {
-    {BeginnerPreset, "Beginner", {9, 9, 10}},
-    {IntermediatePreset, "Intermediate", {16, 16, 40}},
-    {ExpertPreset, "Expert", {32, 16, 99}},
-    {ExtraPreset, "By Vornak ;)", {10, 10, 16}},
-    {CustomPreset, "Custom", {0, 0, 0}},
-};
-
 // A preset's field (2000..2003); false for the custom preset or any other id.
 bool PresetField(int32_t preset, FieldChoice& field);
 const char* PresetCaption(int32_t preset);

@@ -93,7 +93,8 @@ void WriteScoreEntries(ScoreStore& store, const char* prefix, const std::string&
   }
 }
 
-int32_t RecordScore(ScoreStore& store, int32_t preset, uint32_t seconds, std::string (*askName)()) {
+int32_t RecordScore(ScoreStore& store, int32_t preset, uint32_t seconds,
+                    const std::function<std::string()>& askName) {
   EnsureDefaultScores(store);
   const char* prefix = ScorePrefix(preset);
   if (prefix == nullptr) return -1;

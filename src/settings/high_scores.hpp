@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ void WriteScoreEntries(ScoreStore& store, const char* prefix, const std::string&
 // when the time earns a place. The entries from that place down move one
 // place down (the last drops out) and the new entry takes the place.
 // Returns the place, or -1.
-int32_t RecordScore(ScoreStore& store, int32_t preset, uint32_t seconds, std::string (*askName)());
+int32_t RecordScore(ScoreStore& store, int32_t preset, uint32_t seconds,
+                    const std::function<std::string()>& askName);
 
 // The nine lines of 36 bytes: each the name, spaces and the time ending at
 // index 34, then a zero byte. A line never runs into the next.

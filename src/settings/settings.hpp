@@ -13,13 +13,33 @@ constexpr int32_t ExpertPreset = IDC_EXPERT;
 constexpr int32_t ExtraPreset = IDC_EXTRA;
 constexpr int32_t CustomPreset = IDC_CUSTOM;
 
+struct FieldChoice {
+  int32_t columns, rows, mines;
+};
+
+// Every preset of the Options dialog with its caption and field; Custom,
+// last, has no field of its own (its boxes give one).
+struct FieldPreset {
+  int32_t id;
+  const char* caption;
+  FieldChoice field;
+};
+inline constexpr FieldPreset FieldPresets[] = {
+    {BeginnerPreset, "Beginner", {9, 9, 10}},
+    {IntermediatePreset, "Intermediate", {16, 16, 40}},
+    {ExpertPreset, "Expert", {32, 16, 99}},
+    {ExtraPreset, "By Vornak ;)", {10, 10, 16}},
+    {CustomPreset, "Custom", {0, 0, 0}},
+};
+
 constexpr int32_t SkinFolderSize = 512;
 constexpr int32_t PlayerNameSize = 255;
 
-// What the game keeps of the player's choices (the field's size and mines
-// live in the game's own record).
+// What the game keeps of the player's choices. The configured field is the
+// settings'; the shell carries it into the game for each new field.
 struct Settings {
   int32_t fieldPreset = BeginnerPreset;
+  FieldChoice field = FieldPresets[0].field;
   // The skin folder; files of the skin are opened by appending their names,
   // which begin with a backslash.
   char SkinFolder[SkinFolderSize] = "";

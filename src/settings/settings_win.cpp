@@ -9,18 +9,13 @@
 #include "base/fatal_error.hpp"
 #include "base/program_folder_win.hpp"
 #include "base/text.hpp"
-#include "game/cell_buttons_win.hpp"
-#include "game/game_state.hpp"
 #include "settings/field_settings.hpp"
 #include "settings/high_scores.hpp"
 #include "settings/settings.hpp"
-#include "skin/skin_win.hpp"
 
 Settings settings;
 
 namespace {
-
-HWND ownerWindow = nullptr;
 
 HKEY OpenSettingsKey() {
   HKEY key = nullptr;
@@ -70,8 +65,6 @@ Refusal LoadNumber(HKEY key, const char* name, int32_t defaultValue, int32_t& va
 
 }  // namespace
 
-void SetSettingsOwner(HWND window) { ownerWindow = window; }
-
 void LoadSettings() {
   HKEY key = OpenSettingsKey();
   std::vector<uint8_t> bytes;
@@ -84,9 +77,9 @@ void LoadSettings() {
   // Missing numbers are the Beginner field's, the preset they go with.
   FieldChoice beginner{};
   PresetField(BeginnerPreset, beginner);
-  LoadNumber(key, "Width", beginner.columns, game.state.columns);
-  LoadNumber(key, "Height", beginner.rows, game.state.rows);
-  LoadNumber(key, "Mines", beginner.mines, game.state.mines);
+  LoadNumber(key, "Width", beginner.columns, settings.field.columns);
+  LoadNumber(key, "Height", beginner.rows, settings.field.rows);
+  LoadNumber(key, "Mines", beginner.mines, settings.field.mines);
   refused = ReadValue(key, "Skin", bytes, StoredTextLimit);
   if (!refused) refused = ReadStoredText("Skin", bytes, settings.SkinFolder);
   if (refused.what == RefusalKind::CannotOpen) {
@@ -100,7 +93,8 @@ void LoadSettings() {
   RegCloseKey(key);
 }
 
-int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen) {
+int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen,
+                   SkinCheck skinLoads) {
   if (mode != ChooserMode::Skin && mode != ChooserMode::Music) {
     title = "Select skin..";
     filter = "skin.dat";
@@ -137,13 +131,7 @@ int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMod
   const std::string folder(file, folderLength);
   // A skin that would not load at the next start is refused here with the
   // start-up's message, and the old choice stays.
-  {
-    LoadedSkin loaded;
-    if (const FatalRefusal failed = TryLoadSkin(folder, loaded)) {
-      ShowFatalMessage(failed);
-      return 1;
-    }
-  }
+  if (!skinLoads(folder)) return 1;
   std::memcpy(settings.SkinFolder, folder.c_str(), folderLength + 1);
   HKEY key = OpenSettingsKey();
   WriteText(key, "Skin", settings.SkinFolder);
@@ -190,33 +178,36 @@ struct RegistryScores final : ScoreStore {
   }
 };
 
-std::string AskPlayerName() {
-  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_NAME), ownerWindow, NameDialogProc, 0);
+std::string AskPlayerName(HWND owner) {
+  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_NAME), owner, NameDialogProc,
+                  reinterpret_cast<LPARAM>(owner));
   return settings.PlayerName;
 }
 
 // Floor of half a signed number: the name dialog centres on small windows too.
 int FloorHalf(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }
 
-bool fillingOptions = false;
+// One open Options dialog: the game it configures, and whether it is being
+// filled (its user data).
+struct OptionsDialog {
+  OptionsShell* shell;
+  bool filling;
+};
 
-}  // namespace
-
-void OpenOptionsDialog(HWND owner) {
-  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_OPTIONS), owner, OptionsDialogProc, 0);
-}
+OptionsDialog& OptionsOf(HWND dialog) { return *reinterpret_cast<OptionsDialog*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 void FillOptionsDialog(HWND dialog) {
   if (IsWindowEnabled(GetDlgItem(dialog, WidthBox))) EnableSizeBoxes(dialog, FALSE);
-  SetDlgItemInt(dialog, WidthBox, static_cast<UINT>(game.state.columns), FALSE);
-  SetDlgItemInt(dialog, HeightBox, static_cast<UINT>(game.state.rows), FALSE);
-  SetDlgItemInt(dialog, MinesBox, static_cast<UINT>(game.state.mines), FALSE);
+  SetDlgItemInt(dialog, WidthBox, static_cast<UINT>(settings.field.columns), FALSE);
+  SetDlgItemInt(dialog, HeightBox, static_cast<UINT>(settings.field.rows), FALSE);
+  SetDlgItemInt(dialog, MinesBox, static_cast<UINT>(settings.field.mines), FALSE);
   // The click comes back here through its notification; the inner call must
   // not click again.
-  if (fillingOptions) return;
-  fillingOptions = true;
+  OptionsDialog& options = OptionsOf(dialog);
+  if (options.filling) return;
+  options.filling = true;
   SendDlgItemMessageA(dialog, settings.fieldPreset, BM_CLICK, 0, 0);
-  fillingOptions = false;
+  options.filling = false;
 }
 
 void SaveSettings(HWND dialog) {
@@ -226,21 +217,28 @@ void SaveSettings(HWND dialog) {
       ClampDialogField(BoxNumber(dialog, WidthBox), BoxNumber(dialog, HeightBox), BoxNumber(dialog, MinesBox));
   if (saved.widthChanged) SetDlgItemInt(dialog, WidthBox, saved.widthShown, FALSE);
   if (saved.heightChanged) SetDlgItemInt(dialog, HeightBox, saved.heightShown, FALSE);
-  game.state.columns = saved.field.columns;
-  game.state.rows = saved.field.rows;
-  game.state.mines = saved.field.mines;
+  settings.field = saved.field;
   WriteBoxText(key, "Width", dialog, WidthBox);
   WriteBoxText(key, "Height", dialog, HeightBox);
   char mines[FormatDecimalSize];
-  FormatDecimal(game.state.mines, mines);
+  FormatDecimal(settings.field.mines, mines);
   WriteText(key, "Mines", mines);
   WriteText(key, "Skin", settings.SkinFolder);
   RegCloseKey(key);
 }
 
-INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+}  // namespace
+
+void OpenOptionsDialog(HWND owner, OptionsShell& shell) {
+  OptionsDialog options{&shell, false};
+  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_OPTIONS), owner, OptionsDialogProc,
+                  reinterpret_cast<LPARAM>(&options));
+}
+
+INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       settings.optionsOpen += 1;
       // The largest field allows 2304 mines: the box takes four digits.
       SendDlgItemMessageA(dialog, MinesBox, EM_LIMITTEXT, 4, 0);
@@ -250,9 +248,7 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_COMMAND: {
       FieldChoice preset;
       if (wParam >= BeginnerPreset && wParam <= ExtraPreset && PresetField(static_cast<int32_t>(wParam), preset)) {
-        game.state.columns = preset.columns;
-        game.state.rows = preset.rows;
-        game.state.mines = preset.mines;
+        settings.field = preset;
         settings.fieldPreset = static_cast<int32_t>(wParam);
         FillOptionsDialog(dialog);
       } else if (wParam == CustomPreset) {
@@ -264,12 +260,11 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_CLOSE:
       settings.optionsOpen -= 1;
       SaveSettings(dialog);
-      if (game.state.rows != game.state.fieldRows || game.state.columns != game.state.fieldColumns ||
-          game.state.mines != game.state.fieldMines) {
-        if (game.state.phase == Over ||
+      if (OptionsShell& shell = *OptionsOf(dialog).shell; shell.FieldDiffers(settings.field)) {
+        if (shell.GameOver() ||
             MessageBoxA(dialog, "Do you want to restart game now?", "Field changed..", MB_YESNO | MB_ICONINFORMATION) ==
                 IDYES) {
-          NewField(ownerWindow);
+          shell.StartNewField();
         }
       }
       EndDialog(dialog, 0);
@@ -279,20 +274,21 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   }
 }
 
-void RecordHighScore(uint32_t seconds) {
+void RecordHighScore(HWND owner, uint32_t seconds) {
   HKEY key = OpenSettingsKey();
   RegistryScores scores(key);
-  RecordScore(scores, settings.fieldPreset, seconds, AskPlayerName);
+  RecordScore(scores, settings.fieldPreset, seconds, [owner] { return AskPlayerName(owner); });
   RegCloseKey(key);
 }
 
-INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
+      // Centred on the game window, which is as large as its skin's layout.
       RECT main;
-      GetWindowRect(ownerWindow, &main);
-      MoveWindow(dialog, main.left + FloorHalf(skin.frameLayout.windowWidth - 223),
-                 main.top + FloorHalf(skin.frameLayout.windowHeight - 97), 223, 97, TRUE);
+      GetWindowRect(reinterpret_cast<HWND>(lParam), &main);
+      MoveWindow(dialog, main.left + FloorHalf(main.right - main.left - 223),
+                 main.top + FloorHalf(main.bottom - main.top - 97), 223, 97, TRUE);
       // Typing stops at the longest name the table keeps; a longer text that
       // still gets in (set from outside) is refused on Ok.
       SendDlgItemMessageA(dialog, NameBox, EM_LIMITTEXT, MaxPlayerNameLength, 0);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "settings/field_settings.hpp"
+
 constexpr const char* SettingsKey = "SOFTWARE\\Dravonel\\Quorbix";
 
 // Reads the five settings; a missing value gets its default, written back,
@@ -11,9 +13,6 @@ constexpr const char* SettingsKey = "SOFTWARE\\Dravonel\\Quorbix";
 // and stores nothing.
 void LoadSettings();
 
-// The game window: owner of the name dialog, and the window whose field the
-// Options dialog replaces. Handed down once at start-up.
-void SetSettingsOwner(HWND window);
 
 // What the open-file dialog is for. The numbers are the chooser's own.
 enum class ChooserMode : int32_t {
@@ -22,20 +21,37 @@ enum class ChooserMode : int32_t {
   Warmup = 0,  // a skin chooser that stores nothing, with its own title and filter
 };
 
-// The open-file dialog. Returns 0 when nothing was chosen, else 1 with the
-// path (which may be empty). A chosen skin is stored only when it loads;
-// one that does not shows why, and the path is not given.
-int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen);
+// Says whether the skin in the folder (with its trailing backslash) loads;
+// one that does not has shown why.
+using SkinCheck = bool (*)(const std::string& folder);
 
-// The Options dialog (resource 102) and what it needs.
-void OpenOptionsDialog(HWND owner);
+// The open-file dialog. Returns 0 when nothing was chosen, else 1 with the
+// path (which may be empty). A chosen skin is stored only when the check
+// passes; otherwise the path is not given.
+int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen,
+                   SkinCheck skinLoads);
+
+// What the Options dialog asks of the game whose field it configures.
+class OptionsShell {
+ public:
+  virtual ~OptionsShell() = default;
+  // Whether the given field differs from the one on screen.
+  virtual bool FieldDiffers(const FieldChoice& field) = 0;
+  virtual bool GameOver() = 0;
+  // Starts a new field of the configured size.
+  virtual void StartNewField() = 0;
+};
+
+// The Options dialog (resource 102), owned by the game window. On closing
+// it saves the settings, and a changed field starts a new one at once when
+// the game is over, else when the player agrees.
+void OpenOptionsDialog(HWND owner, OptionsShell& shell);
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-void FillOptionsDialog(HWND dialog);
-void SaveSettings(HWND dialog);
 
 // High scores: the name dialog (resource 103) and the table text.
-// Records a win of the configured preset in the given time.
-void RecordHighScore(uint32_t seconds);
+// Records a win of the configured preset in the given time; the name
+// dialog is owned by the given window and centred on it.
+void RecordHighScore(HWND owner, uint32_t seconds);
 INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The nine table lines in a block of the process heap; the caller frees it.
 char* BuildHighScoreTable();

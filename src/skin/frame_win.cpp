@@ -1,68 +1,44 @@
 // The window's layout, its back buffer and the painting of the frame.
 #include <windows.h>
 
-#include "game/field.hpp"
-#include "game/game_state.hpp"
 #include "skin/frame_plan.hpp"
 #include "skin/skin_win.hpp"
 
 namespace {
 
-HDC backBuffer;
-HDC sheetContext;
-HBITMAP backBitmap;
-
 // The repaint thread paints from the back buffer while the user-interface
 // thread may rebuild it: a re-layout must never delete a context that a
 // paint pass is using.
-struct FrameLock {
-  CRITICAL_SECTION section;
-  FrameLock() { InitializeCriticalSection(&section); }
-};
-FrameLock frameLock;
+class HoldFrame {
+ public:
+  explicit HoldFrame(FrameBuffer& held) : frame(held) { EnterCriticalSection(&frame.lock); }
+  ~HoldFrame() { LeaveCriticalSection(&frame.lock); }
+  HoldFrame(const HoldFrame&) = delete;
+  HoldFrame& operator=(const HoldFrame&) = delete;
 
-struct HoldFrame {
-  HoldFrame() { EnterCriticalSection(&frameLock.section); }
-  ~HoldFrame() { LeaveCriticalSection(&frameLock.section); }
+ private:
+  FrameBuffer& frame;
 };
 
-// What the window shows of the frame: the values of the last pass, and
-// whether all of it must be copied again (a new back buffer).
-struct ShownFrame {
-  int32_t seconds = -1;
-  int32_t flagsLeft = -1;
-  int32_t logoFrame = -1;
-  bool whole = true;
-};
-ShownFrame shownFrame;
-
-void DrawPieces(HWND window, const SpritePiece* pieces, int32_t count) {
+void DrawPieces(FrameBuffer& frame, HWND window, const SpritePiece* pieces, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const SpritePiece& p = pieces[i];
-    DrawSprite(window, skin.SkinImages[p.sheet], p.x, p.y, p.width, p.height, p.column, p.row, backBuffer, sheetContext,
-               p.repeatRight, p.repeatDown);
+    DrawSprite(window, skin.SkinImages[p.sheet], p.x, p.y, p.width, p.height, p.column, p.row, frame.backBuffer,
+               frame.sheetContext, p.repeatRight, p.repeatDown);
   }
 }
 
 }  // namespace
 
-void UpdateLayout(HWND window) {
-  ResetFlagCounter(game);
-  if (game.state.fieldRows == game.state.rows && game.state.fieldColumns == game.state.columns &&
-      game.state.fieldMines == game.state.mines) {
-    return;
-  }
-  SizeWindow(window);
-  BuildLayout(window);
-}
+FrameBuffer::FrameBuffer() { InitializeCriticalSection(&lock); }
 
-void SizeWindow(HWND window) {
+void SizeWindow(FrameBuffer& frame, HWND window, int32_t rows, int32_t columns) {
   FrameLayout next;
   {
-    HoldFrame hold;
+    HoldFrame hold(frame);
     next = skin.frameLayout;
   }
-  ComputeWindowSize(skin.skinMetrics, game.state.rows, game.state.columns, next);
+  ComputeWindowSize(skin.skinMetrics, rows, columns, next);
   LayoutPoint at;
   if (!next.placed) {
     next.placed = true;
@@ -81,28 +57,29 @@ void SizeWindow(HWND window) {
     at = KeepInside({work.left, work.top, work.right, work.bottom}, at, next);
   }
   {
-    HoldFrame hold;
+    HoldFrame hold(frame);
     skin.frameLayout = next;
   }
   MoveWindow(window, at.x, at.y, next.windowWidth, next.windowHeight, TRUE);
 }
 
-void BuildLayout(HWND window) {
-  HoldFrame hold;
-  ComputeFramePlaces(skin.skinMetrics, game.state.flagsLeft, skin.frameLayout);
-  if (backBuffer != nullptr) {
-    DeleteDC(backBuffer);
-    DeleteDC(sheetContext);
-    DeleteObject(backBitmap);
+void BuildLayout(FrameBuffer& frame, HWND window) {
+  HoldFrame hold(frame);
+  ComputeFramePlaces(skin.skinMetrics, frame.flagsLeft->load(std::memory_order_relaxed), skin.frameLayout);
+  if (frame.backBuffer != nullptr) {
+    DeleteDC(frame.backBuffer);
+    DeleteDC(frame.sheetContext);
+    DeleteObject(frame.backBitmap);
   }
   HDC windowContext = GetDC(window);
-  backBuffer = CreateCompatibleDC(windowContext);
-  sheetContext = CreateCompatibleDC(windowContext);
-  backBitmap = CreateCompatibleBitmap(windowContext, skin.frameLayout.windowWidth, skin.frameLayout.windowHeight);
-  SelectObject(backBuffer, backBitmap);
-  SelectObject(backBuffer, skin.FieldBrush);
+  frame.backBuffer = CreateCompatibleDC(windowContext);
+  frame.sheetContext = CreateCompatibleDC(windowContext);
+  frame.backBitmap =
+      CreateCompatibleBitmap(windowContext, skin.frameLayout.windowWidth, skin.frameLayout.windowHeight);
+  SelectObject(frame.backBuffer, frame.backBitmap);
+  SelectObject(frame.backBuffer, skin.FieldBrush);
   ReleaseDC(window, windowContext);
-  shownFrame.whole = true;
+  frame.shown.whole = true;
   RECT client;
   GetClientRect(window, &client);
   skin.frameLayout.clientRect = {client.left, client.top, client.right, client.bottom};
@@ -112,10 +89,13 @@ namespace {
 
 // One pass into the back buffer, then the frame's copies to the window,
 // each cut to the given parts (all of them when there are none).
-void PaintFrameParts(HWND window, int32_t logoFrame, const RECT* parts, int32_t partCount) {
-  if (backBuffer == nullptr || sheetContext == nullptr || backBitmap == nullptr) return;
-  shownFrame = {game.state.seconds.load(std::memory_order_relaxed),
-                game.state.flagsLeft.load(std::memory_order_relaxed), logoFrame, false};
+void PaintFrameParts(FrameBuffer& frame, HWND window, int32_t logoFrame, const RECT* parts, int32_t partCount) {
+  HDC backBuffer = frame.backBuffer;
+  HDC sheetContext = frame.sheetContext;
+  if (backBuffer == nullptr || sheetContext == nullptr || frame.backBitmap == nullptr) return;
+  const int32_t seconds = frame.seconds->load(std::memory_order_relaxed);
+  const int32_t flagsLeft = frame.flagsLeft->load(std::memory_order_relaxed);
+  frame.shown = {seconds, flagsLeft, logoFrame, false};
   HDC windowContext = GetDC(window);
 
   const LayoutRect& c = skin.frameLayout.clientRect;
@@ -127,10 +107,10 @@ void PaintFrameParts(HWND window, int32_t logoFrame, const RECT* parts, int32_t 
 
   SpritePiece pieces[FramePieceCount];
   PlanFramePieces(skin.skinMetrics, skin.frameLayout, logoFrame, pieces);
-  DrawPieces(window, pieces, FramePiecesBeforeDigits);
-  DrawClock(window, backBuffer, sheetContext);
-  DrawCounter(window, backBuffer, sheetContext);
-  DrawPieces(window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits);
+  DrawPieces(frame, window, pieces, FramePiecesBeforeDigits);
+  DrawClock(window, backBuffer, sheetContext, seconds);
+  DrawCounter(window, backBuffer, sheetContext, flagsLeft);
+  DrawPieces(frame, window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits);
 
   BlockCopy copies[MaxFrameCopies];
   const int32_t count = PlanFrameCopies(skin.skinMetrics, skin.frameLayout, copies);
@@ -148,20 +128,21 @@ void PaintFrameParts(HWND window, int32_t logoFrame, const RECT* parts, int32_t 
 
 }  // namespace
 
-bool FrameReady() {
-  HoldFrame hold;
-  return backBuffer != nullptr;
+bool FrameReady(FrameBuffer& frame) {
+  HoldFrame hold(frame);
+  return frame.backBuffer != nullptr;
 }
 
-void PaintFrame(HWND window, int32_t logoFrame) {
-  HoldFrame hold;
-  PaintFrameParts(window, logoFrame, nullptr, 0);
+void PaintFrame(FrameBuffer& frame, HWND window, int32_t logoFrame) {
+  HoldFrame hold(frame);
+  PaintFrameParts(frame, window, logoFrame, nullptr, 0);
 }
 
-void RepaintFrameChanges(HWND window, int32_t logoFrame) {
-  HoldFrame hold;
+void RepaintFrameChanges(FrameBuffer& frame, HWND window, int32_t logoFrame) {
+  HoldFrame hold(frame);
+  const ShownFrame& shownFrame = frame.shown;
   if (shownFrame.whole) {
-    PaintFrameParts(window, logoFrame, nullptr, 0);
+    PaintFrameParts(frame, window, logoFrame, nullptr, 0);
     return;
   }
   // Only the logo and the digits change by themselves; the window asks
@@ -173,11 +154,11 @@ void RepaintFrameChanges(HWND window, int32_t logoFrame) {
   if (logoFrame != shownFrame.logoFrame) {
     parts[count++] = {0, 0, static_cast<LONG>(m.logoWidth), static_cast<LONG>(m.logoHeight)};
   }
-  if (game.state.seconds.load(std::memory_order_relaxed) != shownFrame.seconds ||
-      game.state.flagsLeft.load(std::memory_order_relaxed) != shownFrame.flagsLeft) {
+  if (frame.seconds->load(std::memory_order_relaxed) != shownFrame.seconds ||
+      frame.flagsLeft->load(std::memory_order_relaxed) != shownFrame.flagsLeft) {
     parts[count++] = {0, l.digitsTop, l.windowWidth, l.digitsTop + static_cast<LONG>(m.digitHeight)};
   }
-  if (count != 0) PaintFrameParts(window, logoFrame, parts, count);
+  if (count != 0) PaintFrameParts(frame, window, logoFrame, parts, count);
 }
 
 
@@ -225,9 +206,9 @@ void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t 
   }
 }
 
-void DrawClock(HWND window, HDC target, HDC sheetDc) {
+void DrawClock(HWND window, HDC target, HDC sheetDc, int32_t seconds) {
   int32_t columns[5];
-  ClockColumns(game.state.seconds.load(std::memory_order_relaxed), columns);
+  ClockColumns(seconds, columns);
   const int32_t w = static_cast<int32_t>(skin.skinMetrics.digitWidth);
   for (int32_t k = 0; k < 5; ++k) {
     DrawMaskedSprite(window, skin.SkinImages[DigitsSheet], skin.frameLayout.clockLeft + k * w,
@@ -236,9 +217,9 @@ void DrawClock(HWND window, HDC target, HDC sheetDc) {
   }
 }
 
-void DrawCounter(HWND window, HDC target, HDC sheetDc) {
+void DrawCounter(HWND window, HDC target, HDC sheetDc, int32_t flagsLeft) {
   int32_t columns[11];
-  const int32_t count = CounterColumns(game.state.flagsLeft.load(std::memory_order_relaxed), columns);
+  const int32_t count = CounterColumns(flagsLeft, columns);
   const int32_t w = static_cast<int32_t>(skin.skinMetrics.digitWidth);
   int32_t x = skin.frameLayout.counterRight - w;
   for (int32_t i = 0; i < count; ++i, x -= w) {

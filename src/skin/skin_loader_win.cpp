@@ -87,6 +87,13 @@ FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded) {
   return {};
 }
 
+bool SkinFolderLoads(const std::string& folder) {
+  LoadedSkin loaded;
+  const FatalRefusal failed = TryLoadSkin(folder, loaded);
+  if (failed) ShowFatalMessage(failed);
+  return !failed;
+}
+
 void LoadSkin(HWND window) {
   std::string shown;  // the stored folder whose failure the player has seen
   for (;;) {
@@ -103,7 +110,7 @@ void LoadSkin(HWND window) {
     if (failed.code != FatalCode::SkinNotFound && shown != settings.SkinFolder) ShowFatalMessage(failed);
     shown = settings.SkinFolder;
     // Offered again for as long as the stored skin does not load.
-    if (ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr) == 0) {
+    if (ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr, SkinFolderLoads) == 0) {
       FatalError(FatalCode::SkinNotFound);
     }
   }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,10 @@ struct LoadedSkin {
 // is no skin.dat.
 FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded);
 
+// The chooser's check of a picked skin folder (see SkinCheck): a skin that
+// does not load shows the start-up's message for it.
+bool SkinFolderLoads(const std::string& folder);
+
 // Loads the stored skin and makes the brushes. A skin that does not load
 // shows its message and the chooser (owned by the window), until one loads;
 // a folder without skin.dat offers the chooser alone. Cancelling it ends
@@ -58,24 +63,50 @@ SkinPicture LoadSkinPicture(const std::string& folder, const char* name);
 SkinPicture DecodePicture(const void* bytes, size_t size);
 void CreateSkinBrushes();
 
-// Layout: resets the flag counter and lays the window out again when the
-// configured field differs from the one on screen.
-void UpdateLayout(HWND window);
-void SizeWindow(HWND window);
-void BuildLayout(HWND window);
+// What the window shows of the frame: the values of the last pass, and
+// whether all of it must be copied again (a new back buffer).
+struct ShownFrame {
+  int32_t seconds = -1;
+  int32_t flagsLeft = -1;
+  int32_t logoFrame = -1;
+  bool whole = true;
+};
+
+// The frame's back buffer, shared by the user-interface thread (which lays
+// it out) and the repaint thread (which paints from it), under its lock.
+// One per window; the shell holds it and points it at the game's clock and
+// flag counter, which change under it (each one word).
+struct FrameBuffer {
+  FrameBuffer();
+  FrameBuffer(const FrameBuffer&) = delete;
+  FrameBuffer& operator=(const FrameBuffer&) = delete;
+  const std::atomic<int32_t>* seconds = nullptr;
+  const std::atomic<int32_t>* flagsLeft = nullptr;
+  CRITICAL_SECTION lock;
+  HDC backBuffer = nullptr;
+  HDC sheetContext = nullptr;
+  HBITMAP backBitmap = nullptr;
+  ShownFrame shown;
+};
+
+// Layout: sizes the window for a field of the given size, then makes the
+// back buffer and places the frame's parts (the counter's width from the
+// flags left).
+void SizeWindow(FrameBuffer& frame, HWND window, int32_t rows, int32_t columns);
+void BuildLayout(FrameBuffer& frame, HWND window);
 
 // Painting.
 // Paints the frame around the field with the given logo frame (0 before
 // the animation runs).
-void PaintFrame(HWND window, int32_t logoFrame);
+void PaintFrame(FrameBuffer& frame, HWND window, int32_t logoFrame);
 // The same, but only when something of it changed since the last pass, and
 // then only the parts that changed (the logo, the clock and counter).
-void RepaintFrameChanges(HWND window, int32_t logoFrame);
+void RepaintFrameChanges(FrameBuffer& frame, HWND window, int32_t logoFrame);
 // Whether the frame has a back buffer to paint from (the window is laid out).
-bool FrameReady();
+bool FrameReady(FrameBuffer& frame);
 void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
                 int32_t row, HDC target, HDC sheetContext, int32_t repeatRight, int32_t repeatDown);
 void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,
                       int32_t column, int32_t row, HDC target, HDC sheetContext);
-void DrawClock(HWND window, HDC target, HDC sheetContext);
-void DrawCounter(HWND window, HDC target, HDC sheetContext);
+void DrawClock(HWND window, HDC target, HDC sheetContext, int32_t seconds);
+void DrawCounter(HWND window, HDC target, HDC sheetContext, int32_t flagsLeft);

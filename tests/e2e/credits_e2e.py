@@ -182,12 +182,17 @@ def test_scene(f):
             check(top is None or top > 40, f"opened by {how}, the text starts at row {top}")
             close_scene(f, game, scene, *corner)
 
-        # F2 still starts a new field while the scene is open; Esc, Enter,
-        # Space and a right click close it too.
+        # F2 still starts a new field while the scene is open (a bare F2
+        # only); Esc, Enter, Space and a right click close it too.
         for how in ("Escape", "Return", "space", "right click"):
             scene = open_scene(f, game, "menu")
             focus_scene(scene)
             if how == "Escape":
+                # With a modifier held F2 is not the game's.
+                for chord in ("shift+F2", "ctrl+F2"):
+                    run("xdotool", "key", chord)
+                    time.sleep(0.5)
+                    check(f.cell_look(f.settle(game), game, 8, 4) != 1, f"{chord} in the scene starts a new field")
                 run("xdotool", "key", "F2")
                 check(f.cell_look(f.settle(game, lambda s: f.cell_look(s, game, 8, 4) == 1), game, 8, 4) == 1,
                       "F2 while the scene is open starts no new field")

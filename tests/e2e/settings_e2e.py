@@ -7,7 +7,8 @@ import time
 import zipfile
 
 from game_e2e import BEGINNER, Fixture, broken_skin, check
-from gamelib import SETTINGS_KEY, TITLE, VERSION, Game, run, run_named_test, wait_for, window_probe, wine_path
+from gamelib import (SETTINGS_KEY, TITLE, VERSION, Game, layout, run, run_named_test, wait_for, window_probe,
+                     wine_path)
 
 
 def registry_values():
@@ -171,6 +172,54 @@ def test_high_score(f):
         check(wait_for(lambda: (game.refresh_geometry(), game.h)[1] == f.skin.m["cellHeight"] * 16 + 2 *
                        f.skin.m["edgeHeight"] + f.skin.m["titleHeight"]), "no restart with Intermediate")
         check(not game.exists("Field changed.."), "asked although the game was over")
+    finally:
+        game.stop()
+
+
+def test_win_order(f):
+    # A flood that wins with a mine left: the win box first, then the mine
+    # shows its flag, and only then is the name asked, so the flag is on
+    # screen while the name dialog is open. One mine on a wide field: the
+    # first click floods it all, unless the mine boxes a corner cell in.
+    rows, columns = 16, 30
+    f.place = layout(f.skin, rows, columns, 1)
+    title = "Your name for the High Score!"
+    game = f.start(settings=dict(BEGINNER, Width=("REG_SZ", str(columns)), Height=("REG_SZ", str(rows)),
+                                 Mines=("REG_SZ", "1")))
+    try:
+        for _ in range(6):
+            f.click_cell(game, 0, 0)
+            game.park_pointer()
+            if not wait_for(lambda: game.exists("Congratulations!"), timeout=10):
+                game.key("F2")
+                time.sleep(1.0)
+                continue
+            probe(f, "close", "Congratulations!")
+            wait_window(game, title)
+            dialog = run("xdotool", "search", "--name", f"^{title}$").stdout.split()[0]
+            at = dict(v.split("=") for v in run("xdotool", "getwindowgeometry", "--shell", dialog).stdout.split())
+            dx, dy, dw, dh = (int(at[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            m = f.skin.m
+
+            def visible(r, c):
+                x, y = f.cell_at(game, r, c)
+                x, y = game.x + x, game.y + y
+                return x + m["cellWidth"] <= dx or x >= dx + dw or y + m["cellHeight"] <= dy or y >= dy + dh
+
+            screen = f.settle(game)
+            looks = {(r, c): f.cell_look(screen, game, r, c) for r in range(rows) for c in range(columns)
+                     if visible(r, c)}
+            covered = [cell for cell, look in looks.items() if look not in range(3, 13)]
+            check(not covered, f"cells not yet marked while the name is asked: {covered}")
+            flagged = [cell for cell, look in looks.items() if look == 3]
+            probe(f, "settext", title, "77", "")
+            probe(f, "click", title, "78")
+            wait_gone(game, title)
+            if flagged:
+                return
+            game.key("F2")  # the mine was under the dialog: another field
+            time.sleep(1.0)
+        raise AssertionError("no won field showed its mine beside the name dialog")
     finally:
         game.stop()
 

@@ -2,23 +2,33 @@
 
 #include <algorithm>
 
-#include "game/uncover.hpp"
+Game game;
 
 namespace {
 
 FakeGame fake;
 uintptr_t nextWindow = 1;
 
-void FakePostClick(Cell* cell) { fake.clicks.push_back({cell->window, cell->id}); }
-void FakeRefresh(Cell* cell) { fake.refreshed.push_back(cell->id); }
-void FakeMessage(const char* text, const char* caption, MessageIcon) {
-  fake.messages.push_back({text, caption});
-  if (fake.whileMessageOpen) fake.whileMessageOpen();
-}
-void FakeHighScore(uint32_t seconds) {
-  ++fake.highScoreCalls;
-  fake.wonSeconds.push_back(seconds);
-}
+class FakeShell : public ClickShell {
+ public:
+  void Paint(const std::vector<int32_t>& cells) override {
+    fake.painted.insert(fake.painted.end(), cells.begin(), cells.end());
+    fake.steps.push_back("paint " + std::to_string(cells.size()));
+  }
+  bool ShowEndMessage(const char* text, const char* caption) override {
+    const int32_t field = fake.fieldsMade;
+    fake.messages.push_back({text, caption});
+    fake.steps.push_back(std::string("message ") + caption);
+    if (fake.whileMessageOpen) fake.whileMessageOpen();
+    return field == fake.fieldsMade;
+  }
+  void RecordHighScore(uint32_t seconds) override {
+    ++fake.highScoreCalls;
+    fake.wonSeconds.push_back(seconds);
+    fake.steps.push_back("high score " + std::to_string(seconds));
+  }
+};
+
 WindowHandle FakeCreateWindow(Cell*) { return reinterpret_cast<WindowHandle>(nextWindow++); }
 void FakeDestroyWindow(Cell* cell) { fake.destroyed.push_back(cell->id); }
 uint32_t FakeTicks() { return fake.tickCount; }
@@ -28,10 +38,6 @@ uint32_t FakeTicks() { return fake.tickCount; }
 FakeGame& InstallFakeGame() {
   fake = FakeGame{};
   gamePlatform = DefaultGamePlatform();
-  gamePlatform.postClick = FakePostClick;
-  gamePlatform.refreshCell = FakeRefresh;
-  gamePlatform.showMessage = FakeMessage;
-  gamePlatform.recordHighScore = FakeHighScore;
   gamePlatform.createCellWindow = FakeCreateWindow;
   gamePlatform.destroyCellWindow = FakeDestroyWindow;
   gamePlatform.tickCount = FakeTicks;
@@ -50,6 +56,7 @@ void MakeField(int32_t rows, int32_t columns, int32_t mines) {
   game.state.mines = mines;
   ResetFlagCounter(game);
   StartField(game);
+  ++fake.fieldsMade;
 }
 
 void MakeFieldWithMines(const std::vector<std::string>& rows) {
@@ -69,17 +76,18 @@ void MakeFieldWithMines(const std::vector<std::string>& rows) {
   game.state.minesPlaced = 1;
 }
 
-int32_t PumpClicks() {
-  int32_t handled = 0;
-  while (!fake.clicks.empty()) {
-    const PostedClick click = fake.clicks.front();
-    fake.clicks.pop_front();
-    ++handled;
-    // A click on a window of a field that was replaced is lost with the window.
-    const Cell* cell = FindCellById(game, click.id);
-    if (cell != nullptr && cell->window == click.window) UncoverCell(game, click.id);
-  }
-  return handled;
+ClickResult ClickCell(int32_t id) {
+  FakeShell shell;
+  ClickResult result = UncoverCell(game, id);
+  FinishClick(game, result, shell);
+  return result;
+}
+
+ClickResult ChordOn(int32_t id) {
+  FakeShell shell;
+  ClickResult result = ChordCell(game, id);
+  FinishClick(game, result, shell);
+  return result;
 }
 
 Cell* CellAt(int32_t row, int32_t column) {

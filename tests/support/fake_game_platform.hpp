@@ -1,10 +1,9 @@
-// A stand-in for the Windows side of the game: posted clicks wait in a FIFO
-// queue as they would in the message queue, and redraws and message boxes
-// are recorded.
+// A stand-in for the Windows side of the game: windows are numbers, and
+// what the shell is asked to do with a finished click (paint, end-of-game
+// messages, high scores) is recorded in order.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,29 +11,29 @@
 #include "game/field.hpp"
 #include "game/game_platform.hpp"
 #include "game/game_state.hpp"
+#include "game/uncover.hpp"
+
+// The game the tests drive.
+extern Game game;
 
 struct ShownMessage {
   std::string text;
   std::string caption;
 };
 
-// A click posted to a button, as the message queue holds it: for a window,
-// which carries its control identifier.
-struct PostedClick {
-  WindowHandle window;
-  int32_t id;
-};
-
 struct FakeGame {
-  std::deque<PostedClick> clicks;
   std::vector<ShownMessage> messages;
-  std::vector<int32_t> refreshed;  // ids, in order
+  std::vector<int32_t> painted;    // ids, in order
   std::vector<int32_t> destroyed;  // ids of the records whose windows went, in order
   int32_t highScoreCalls = 0;
   std::vector<uint32_t> wonSeconds;  // the time of each recorded win
+  // Everything the shell did, in order: "paint <n cells>", "message
+  // <caption>", "high score <seconds>".
+  std::vector<std::string> steps;
   uint32_t tickCount = 0;
+  int32_t fieldsMade = 0;  // MakeField calls: a message knows its field went
   // Runs while a message box is "open": the real box keeps dispatching
-  // queued messages, which a test reproduces here.
+  // queued messages (F2, clock ticks), which a test reproduces here.
   std::function<void()> whileMessageOpen;
 };
 
@@ -52,9 +51,10 @@ void MakeField(int32_t rows, int32_t columns, int32_t mines);
 // test controls every cell. Marks the mines as placed.
 void MakeFieldWithMines(const std::vector<std::string>& rows);
 
-// Handles queued clicks in order, each as the button would: an uncover
-// request for its cell. Returns the number handled.
-int32_t PumpClicks();
+// A click and a chord as the shell handles them: the rules run, then the
+// fake shell shows the result (FinishClick). Return what the rules said.
+ClickResult ClickCell(int32_t id);
+ClickResult ChordOn(int32_t id);
 
 Cell* CellAt(int32_t row, int32_t column);
 int32_t FlagCount();

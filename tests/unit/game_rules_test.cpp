@@ -13,10 +13,7 @@ class RulesTest : public ::testing::Test {
   void SetUp() override { fake = &InstallFakeGame(); }
   void TearDown() override { RemoveFakeGame(); }
 
-  void Uncover(int32_t row, int32_t column) {
-    UncoverCell(game, CellAt(row, column)->id);
-    PumpClicks();
-  }
+  ClickResult Uncover(int32_t row, int32_t column) { return ClickCell(CellAt(row, column)->id); }
   void Flag(int32_t row, int32_t column) { ToggleFlag(game, *CellAt(row, column)); }
   // One character per cell: '#' covered, 'F' covered with a flag, else its look.
   std::vector<std::string> LooksNow() {
@@ -45,7 +42,7 @@ TEST_F(RulesTest, FirstRequestLaysMinesAroundTheRequestedCell) {
   for (uint32_t seed : {1u, 99u, 123456789u}) {
     SetRandomState(seed);
     MakeField(9, 9, 80);
-    UncoverCell(game, CellAt(4, 4)->id);
+    Uncover(4, 4);
     EXPECT_EQ(game.state.minesPlaced, 1);
     EXPECT_EQ(CellAt(4, 4)->spriteColumn, NumberLook(8));
     EXPECT_EQ(game.state.phase, Over);  // 81 cells, 80 mines: the first cell wins
@@ -58,23 +55,23 @@ TEST_F(RulesTest, FirstRequestLaysMinesAroundTheRequestedCell) {
 TEST_F(RulesTest, FlaggedFirstRequestStillLaysMinesWithThatCellProtected) {
   MakeField(3, 3, 8);
   Flag(1, 1);
-  UncoverCell(game, CellAt(1, 1)->id);
+  Uncover(1, 1);
   EXPECT_EQ(game.state.minesPlaced, 1);
   EXPECT_EQ(CellAt(1, 1)->uncovered, 0);
   EXPECT_EQ(MapByteOf(game, CellAt(1, 1)), 8);
   EXPECT_EQ(game.state.phase, Ready);
   // Every other cell is a mine now: the next one asked for loses from Ready.
-  UncoverCell(game, CellAt(0, 0)->id);
+  Uncover(0, 0);
   EXPECT_EQ(fake->messages.at(0).caption, "BOOM");
 }
 
 TEST_F(RulesTest, EmptyFieldFloodsThroughTheQueueAndWins) {
   MakeField(49, 49, 0);
-  UncoverCell(game, CellAt(0, 0)->id);
-  // Nothing is uncovered by recursion: the neighbours wait in the queue.
-  EXPECT_EQ(game.state.coveredCells, 49 * 49 - 1);
-  EXPECT_EQ(fake->clicks.size(), 3u);
-  PumpClicks();
+  // The whole field in one click, without recursion (a deep one would
+  // overflow the stack here).
+  const ClickResult result = Uncover(0, 0);
+  EXPECT_EQ(result.outcome, ClickOutcome::Won);
+  EXPECT_EQ(result.changed.size(), 49u * 49u);
   EXPECT_EQ(game.state.coveredCells, 0);
   EXPECT_EQ(game.state.phase, Over);
   ASSERT_EQ(fake->messages.size(), 1u);
@@ -83,13 +80,19 @@ TEST_F(RulesTest, EmptyFieldFloodsThroughTheQueueAndWins) {
   EXPECT_EQ(game.state.flagsLeft, 0);
 }
 
-TEST_F(RulesTest, NeighbourClicksArePostedInTheFixedOrder) {
+TEST_F(RulesTest, FloodTakesTheNeighboursInTheFixedOrderFirstInFirstOut) {
   MakeFieldWithMines({".....", ".....", ".....", ".....", "....*"});
-  UncoverCell(game, CellAt(2, 2)->id);
+  const ClickResult result = Uncover(2, 2);
   std::vector<int32_t> order;
-  for (const PostedClick& click : fake->clicks) order.push_back(click.id - FirstCellId);
-  // above, above-left, above-right, below, below-left, below-right, left, right
-  EXPECT_EQ(order, (std::vector<int32_t>{7, 6, 8, 17, 16, 18, 11, 13}));
+  for (const int32_t id : result.changed) order.push_back(id - FirstCellId);
+  // The cell, then its neighbours: above, above-left, above-right, below,
+  // below-left, below-right, left, right; then the neighbours of the first
+  // of them (7), those not yet queued, in the same order.
+  ASSERT_GE(order.size(), 12u);
+  EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + 12),
+            (std::vector<int32_t>{12, 7, 6, 8, 17, 16, 18, 11, 13, 2, 1, 3}));
+  EXPECT_EQ(order.size(), 24u);  // each cell once, the mine none
+  EXPECT_EQ(result.outcome, ClickOutcome::Won);
 }
 
 TEST_F(RulesTest, FloodStopsAtFlagsAndUncoversTheNumberedRing) {
@@ -134,9 +137,10 @@ TEST_F(RulesTest, ChordOpensTheNeighboursOfASatisfiedNumberOnly) {
       // A third flag needs a counter above the field's mines, as when the
       // configured mines were raised and the frame laid out again.
       {"three flags", 3, {{0, 0}, {0, 2}, {1, 0}}, {"F#F#", "F2##", "####"}, 0, 0},
-      // The unflagged mine is uncovered: the game is lost, the wrong flag
-      // shows the covered look and the counter shows the unflagged mines.
-      {"wrong flags", 2, {{0, 0}, {1, 0}}, {"F2*x", "x2xx", "xxxx"}, 1, 1},
+      // The unflagged mine is uncovered: the game is lost; the rest of the
+      // chord still opens (a flood here), then the wrong flag shows the
+      // covered look and the counter shows the unflagged mines.
+      {"wrong flags", 2, {{0, 0}, {1, 0}}, {"F2*x", "x211", "0000"}, 1, 1},
   };
   for (const ChordCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,8 +149,7 @@ TEST_F(RulesTest, ChordOpensTheNeighboursOfASatisfiedNumberOnly) {
     Uncover(1, 1);
     game.state.flagsLeft = c.counter;
     for (auto [r, col] : c.flags) Flag(r, col);
-    ChordCell(game, CellAt(1, 1)->id);
-    PumpClicks();
+    ChordOn(CellAt(1, 1)->id);
     EXPECT_EQ(LooksNow(), c.after);
     EXPECT_EQ(static_cast<int32_t>(fake->messages.size()), c.messages);
     EXPECT_EQ(game.state.flagsLeft, c.flagsLeft);
@@ -214,12 +217,14 @@ TEST_F(RulesTest, ChordIgnoresZerosCoveredCellsAndForeignIdentifiers) {
   MakeFieldWithMines({"*.*.", "....", "...."});
   Uncover(2, 0);  // floods the zeros and the ring of ones
   const Looks before = LooksNow();
-  ChordCell(game, CellAt(2, 0)->id);  // shows 0
-  ChordCell(game, CellAt(0, 3)->id);  // still covered
-  // Identifiers that are no field cell of this field: a control button,
-  // past the table, below every button, none at all.
-  for (int32_t id : {NewGameButtonId, 1011 + 12 + 4, 1000, 0, -1}) ChordCell(game, id);
-  EXPECT_TRUE(fake->clicks.empty());
+  // A cell showing 0, one still covered, and identifiers that are no field
+  // cell of this field: a control button, past the table, below every
+  // button, none at all.
+  for (int32_t id : {CellAt(2, 0)->id, CellAt(0, 3)->id, NewGameButtonId, 1011 + 12 + 4, 1000, 0, -1}) {
+    const ClickResult result = ChordCell(game, id);
+    EXPECT_TRUE(result.changed.empty()) << id;
+    EXPECT_EQ(result.outcome, ClickOutcome::GoingOn) << id;
+  }
   EXPECT_EQ(LooksNow(), before);
 }
 
@@ -227,13 +232,15 @@ TEST_F(RulesTest, LossMarksMinesFlagsAndWrongFlags) {
   MakeFieldWithMines({"*..*", "....", "*..."});
   Flag(0, 0);  // right
   Flag(1, 1);  // wrong
-  UncoverCell(game, CellAt(0, 3)->id);
+  // Under its message the ended game takes no click, marked or not.
+  fake->whileMessageOpen = [] { EXPECT_TRUE(UncoverCell(game, CellAt(1, 2)->id).changed.empty()); };
+  Uncover(0, 3);
   EXPECT_EQ(LooksNow(), (Looks{"Fxx*", "xxxx", "*xxx"}));
   EXPECT_EQ(game.state.flagsLeft, 2);
   EXPECT_EQ(game.state.phase, Over);
   EXPECT_EQ(CellAt(1, 1)->flagged, 1);  // the end of a game does not clear flags
   // Nothing can be uncovered any more.
-  UncoverCell(game, CellAt(1, 2)->id);
+  EXPECT_TRUE(Uncover(1, 2).changed.empty());
   EXPECT_EQ(fake->messages.size(), 1u);
 }
 
@@ -261,7 +268,7 @@ TEST_F(RulesTest, WinIsRecordedWithItsTimeWhenANewFieldStartsUnderTheMessage) {
     fake->tickCount += 1000;
     ClockTick(game);
   };
-  UncoverCell(game, CellAt(1, 1)->id);
+  Uncover(1, 1);
   EXPECT_EQ(fake->wonSeconds, std::vector<uint32_t>{17});
   // The new field is not marked as won.
   EXPECT_EQ(game.state.phase, Running);
@@ -269,24 +276,56 @@ TEST_F(RulesTest, WinIsRecordedWithItsTimeWhenANewFieldStartsUnderTheMessage) {
   EXPECT_EQ(game.state.seconds, 1);
 }
 
-TEST_F(RulesTest, ClicksQueuedUnderTheEndMessageRunBeforeTheMarking) {
-  MakeFieldWithMines({"*.*.", "....", "...."});
-  Uncover(1, 1);
-  Flag(0, 0);
-  Flag(1, 0);
-  fake->whileMessageOpen = [] { PumpClicks(); };
-  ChordCell(game, CellAt(1, 1)->id);
-  PumpClicks();
-  // The rest of the chord's clicks flood the bottom row while "BOOM" is open;
-  // the marking then covers only what is still covered.
-  EXPECT_EQ(LooksNow(), (Looks{"F2*x", "x211", "0000"}));
-  EXPECT_EQ(game.state.phase, Over);
+// What the player sees, in order: the click's cells, the message over
+// them, the marking once it is closed, and for a win the name last. The win
+// comes from a queued cell (a flood, a chord), with mines left covered.
+TEST_F(RulesTest, EndOfGameShowsTheClickThenTheMessageThenTheMarking) {
+  const struct {
+    const char* name;
+    Looks mines;
+    std::vector<std::pair<int, int>> flags;
+    std::pair<int, int> first;  // uncovered before the ending click, if not (-1, -1)
+    std::pair<int, int> ending;
+    bool chord;
+    Looks underMessage, after;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {"flood wins", {"*....*"}, {}, {-1, -1}, {0, 2}, false, {"#1001#"}, {"F1001F"},
+       {"paint 4", "message Congratulations!", "paint 2", "high score 0"}},
+      // The flags match the 2; the flood the chord starts wins with a mine
+      // left unflagged at the bottom.
+      {"chord wins", {"*.*", "...", "...", "*.."}, {{0, 0}, {0, 2}}, {1, 1}, {1, 1}, true,
+       {"F2F", "121", "110", "#10"}, {"F2F", "121", "110", "F10"},
+       {"paint 1", "paint 8", "message Congratulations!", "paint 3", "high score 0"}},
+      // One flag is wrong: the chord meets the mine, and the rest of it
+      // still opens (a flood) before the message.
+      {"chord loses", {"*.*.", "....", "...."}, {{0, 0}, {1, 0}}, {1, 1}, {1, 1}, true,
+       {"F2##", "F211", "0000"}, {"F2*x", "x211", "0000"},
+       {"paint 1", "paint 8", "message BOOM", "paint 4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake->steps.clear();
+    fake->whileMessageOpen = nullptr;
+    MakeFieldWithMines(c.mines);
+    if (c.first.first >= 0) Uncover(c.first.first, c.first.second);
+    for (auto [r, col] : c.flags) Flag(r, col);
+    Looks underMessage;
+    fake->whileMessageOpen = [&] { underMessage = LooksNow(); };
+    if (c.chord) ChordOn(CellAt(c.ending.first, c.ending.second)->id);
+    else Uncover(c.ending.first, c.ending.second);
+    EXPECT_EQ(underMessage, c.underMessage);
+    EXPECT_EQ(LooksNow(), c.after);
+    EXPECT_EQ(fake->steps, c.steps);
+    EXPECT_EQ(game.state.phase, Over);
+    fake->whileMessageOpen = nullptr;
+  }
 }
 
 TEST_F(RulesTest, NewFieldMadeUnderTheEndMessageIsLeftAlone) {
   MakeFieldWithMines({"*.", ".."});
   fake->whileMessageOpen = [] { MakeField(9, 9, 10); };
-  UncoverCell(game, CellAt(0, 0)->id);
+  Uncover(0, 0);
   EXPECT_EQ(game.state.phase, Ready);
   EXPECT_EQ(game.state.flagsLeft, 10);
   EXPECT_EQ(game.state.coveredCells, 81);
@@ -318,16 +357,18 @@ TEST_F(RulesTest, ClockCountsTheSecondsBegunSinceTheFirstUncovering) {
   EXPECT_EQ(game.state.seconds, 7);
 }
 
-TEST_F(RulesTest, FloodThatStarvesTheTimerStillCountsItsSecondsAndRecordsThem) {
+TEST_F(RulesTest, WinThatStarvedTheTimerStillCountsItsSecondsAndRecordsThem) {
   fake->tickCount = 0xFFFF'F000;  // the tick count wraps during the game
-  MakeField(49, 49, 0);
-  UncoverCell(game, CellAt(0, 0)->id);
+  std::vector<std::string> rows(49, std::string(49, '.'));
+  rows[0][0] = '*';
+  MakeFieldWithMines(rows);
+  Uncover(0, 1);
   ClockTick(game);
   EXPECT_EQ(game.state.seconds, 0);
-  // No timer message gets through while the flood's clicks queue; the
-  // flood takes 3.5 s and wins.
+  // No timer message gets through for 3.5 s (a long flood, a box); then a
+  // flood wins.
   fake->tickCount += 3500;
-  PumpClicks();
+  Uncover(48, 48);
   ASSERT_EQ(game.state.phase, Over);
   EXPECT_EQ(game.state.seconds, 4);  // 3.5 s shown as the clock counts them
   EXPECT_EQ(fake->wonSeconds, std::vector<uint32_t>{4});
@@ -348,7 +389,7 @@ TEST_F(RulesTest, ImpossibleStatesEndTheProgramWithTheirCodes) {
   EXPECT_EQ(codeOf([] { UncoverCell(game, 1011 + 6 + 4); }), 12);  // past the table
   game.mineMap.bytes[(1 + 1) * game.mineMap.mapStride + 2 + 1] = BorderByte;
   EXPECT_EQ(codeOf([] { UncoverCell(game, CellAt(1, 2)->id); }), 11);
-  EXPECT_EQ(codeOf([] { UncoverCell(game, CellAt(0, 0)->id); }), 10);  // the loss marking meets it
+  EXPECT_EQ(codeOf([] { ClickCell(CellAt(0, 0)->id); }), 10);  // the loss marking meets it
 }
 
 }  // namespace

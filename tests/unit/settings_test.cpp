@@ -11,6 +11,7 @@
 #include "settings/field_settings.hpp"
 #include "settings/high_scores.hpp"
 #include "settings/settings.hpp"
+#include "support/fake_game_platform.hpp"
 
 namespace {
 

@@ -1,7 +1,6 @@
-#include "game/cell_buttons_win.hpp"
+#include "app/cell_buttons_win.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <iterator>
 #include <unordered_map>
 #include <vector>
@@ -14,67 +13,48 @@
 
 namespace {
 
-TRACKMOUSEEVENT TrackRequest;
-WNDPROC buttonClassProc;
-HWND fieldOwner;
-
-// The clicks the game queued on cells (a flood, a chord), by identifier, in
-// the order asked, and the field cells asked to repaint. One message to the
-// main window runs both: a flood's clicks cost no round trip each through
-// the system's queue, and its repaints are drawn together, once each.
-std::deque<int32_t> queuedClicks;
-std::vector<int32_t> askedRepaints;
-std::vector<uint8_t> repaintAsked;  // by field slot
-bool queueRequestPosted = false;
-// While the queue runs, what it asks for is done before it returns.
-int32_t queueRunning = 0;
-
-void AskForQueueRun() {
-  if (queueRequestPosted || queueRunning != 0) return;
-  queueRequestPosted = true;
-  PostMessageA(fieldOwner, CellQueueRequest, 0, 0);
+CellButtons& ButtonsOf(HWND mainWindow) {
+  return *static_cast<CellButtons*>(GetPropA(mainWindow, CellButtonsProperty));
 }
 
-void AskRepaint(const Cell* cell) {
-  const size_t slot = static_cast<size_t>(cell->id - FirstCellId);
-  if (slot >= repaintAsked.size()) return;
-  if (repaintAsked[slot] == 0) {
-    repaintAsked[slot] = 1;
-    askedRepaints.push_back(cell->id);
+// Notes the cell for the next drawing of the asked cells; says whether it
+// is a cell of the field.
+bool NoteRepaint(CellButtons& b, int32_t id) {
+  const size_t slot = static_cast<size_t>(id - FirstCellId);
+  if (slot >= b.repaintAsked.size()) return false;
+  if (b.repaintAsked[slot] == 0) {
+    b.repaintAsked[slot] = 1;
+    b.askedRepaints.push_back(id);
   }
-  AskForQueueRun();
+  return true;
 }
 
-// The buttons of the field being replaced, by identifier, with their place:
-// a new record with the same identifier and place takes its window again
-// (a new field of the same size creates no window at all).
-struct ParkedButton {
-  HWND window;
-  RECT place;
-};
-std::unordered_map<int32_t, ParkedButton> parkedButtons;
-bool parking = false;
+void AskRepaint(CellButtons& b, const Cell* cell) {
+  if (!NoteRepaint(b, cell->id) || b.paintRequestPosted) return;
+  b.paintRequestPosted = true;
+  PostMessageA(b.owner, CellPaintRequest, 0, 0);
+}
 
 RECT PlaceOf(const Cell* cell) { return {cell->left, cell->top, cell->left + cell->width, cell->top + cell->height}; }
 
-HWND TakeParkedButton(const Cell* cell) {
-  const auto found = parkedButtons.find(cell->id);
-  if (found == parkedButtons.end()) return nullptr;
+HWND TakeParkedButton(CellButtons& b, const Cell* cell) {
+  const auto found = b.parkedButtons.find(cell->id);
+  if (found == b.parkedButtons.end()) return nullptr;
   const RECT place = PlaceOf(cell);
   if (!EqualRect(&found->second.place, &place)) return nullptr;
   HWND window = found->second.window;
-  parkedButtons.erase(found);
+  b.parkedButtons.erase(found);
   return window;
 }
 
 // The parked buttons no new record took. Their records are gone, so the
 // class's own procedure sees them out.
-void DestroyParkedButtons() {
-  for (const auto& [id, parked] : parkedButtons) {
-    SetWindowLongPtrA(parked.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(buttonClassProc));
+void DestroyParkedButtons(CellButtons& b) {
+  for (const auto& [id, parked] : b.parkedButtons) {
+    SetWindowLongPtrA(parked.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(b.buttonClassProc));
     DestroyWindow(parked.window);
   }
-  parkedButtons.clear();
+  b.parkedButtons.clear();
 }
 
 void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, HDC target = nullptr) {
@@ -83,13 +63,14 @@ void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, 
 }
 
 // The main window chords the cell when the queue reaches the request.
-void PostChordRequest(Cell* cell) {
-  if (!RequestChord(game, *cell)) return;
+void PostChordRequest(CellButtons& b, Cell* cell) {
+  if (!RequestChord(*b.game, *cell)) return;
   HWND window = static_cast<HWND>(cell->window);
   PostMessageA(GetParent(window), ChordRequest, ChordRequestTag, static_cast<LPARAM>(cell->id));
 }
 
-void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
+void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
+  Game& game = *b.game;
   switch (message) {
     case WM_MOUSEHOVER: {
       const int32_t look = cell->uncovered ? cell->spriteColumn
@@ -108,7 +89,7 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (cell->uncovered == 1) {
-        if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(cell);
+        if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(b, cell);
       } else if (cell->flagged == 0) {
         cell->pressed = 1;
       }
@@ -116,7 +97,7 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
       if (cell->uncovered == 1) {
-        if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(cell);
+        if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(b, cell);
       } else {
         ToggleFlag(game, *cell);
       }
@@ -130,55 +111,41 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
       else cell->pressed = 0;
       break;
     case WM_MBUTTONDOWN:
-      if (cell->uncovered == 1) PostChordRequest(cell);
+      if (cell->uncovered == 1) PostChordRequest(b, cell);
       break;
     case WM_MBUTTONUP:
       ReleaseChord(game, *cell);
       break;
     default:
-      RefreshCell(cell);
+      // A hit test sent while the tracking is armed asks for nothing more.
+      if (!b.refreshing) AskRepaint(b, cell);
       break;
   }
 }
 
-// The row each control button (by its sheet column) shows now. A look
-// already on screen is not drawn again, and a repaint the system asks for
-// draws it whatever this says.
-int32_t shownControlRow[5];
-
-// Each control button's hover poll, by sheet column: whether its timer
-// runs, and the row it last asked for. The poll posts only a change, and
-// sleeps while the pointer is away from the game's window and the button
-// shows its plain look; the pointer moving over the window wakes it.
-struct HoverPollState {
-  bool running;
-  int32_t postedRow;
-};
-HoverPollState hoverPolls[5];
-
-HoverPollState* HoverPollOf(const Cell* cell) {
+HoverPollState* HoverPollOf(CellButtons& b, const Cell* cell) {
   const int32_t column = cell->spriteColumn;
-  return column >= 1 && column <= 4 ? &hoverPolls[column] : nullptr;
+  return column >= 1 && column <= 4 ? &b.hoverPolls[column] : nullptr;
 }
 
-void StartHoverPoll(Cell* cell) {
-  if (SetTimer(static_cast<HWND>(cell->window), HoverTimerId, TrackRequest.dwHoverTime, HoverPoll) == 0) {
+void StartHoverPoll(CellButtons& b, Cell* cell) {
+  if (SetTimer(static_cast<HWND>(cell->window), HoverTimerId, b.trackRequest.dwHoverTime, HoverPoll) == 0) {
     FatalError(FatalCode::ButtonNotCreated);
   }
-  if (HoverPollState* poll = HoverPollOf(cell)) poll->running = true;
+  if (HoverPollState* poll = HoverPollOf(b, cell)) poll->running = true;
 }
 
-void DrawControlLook(const Cell* cell, int32_t row, HDC target = nullptr) {
+void DrawControlLook(CellButtons& b, const Cell* cell, int32_t row, HDC target = nullptr) {
   const int32_t column = cell->spriteColumn;
   const bool tracked = column >= 1 && column <= 4;
-  if (target == nullptr && tracked && shownControlRow[column] == row) return;
+  if (target == nullptr && tracked && b.shownControlRow[column] == row) return;
   DrawSprite(static_cast<HWND>(cell->window), skin.SkinImages[ButtonsSheet], 0, 0,
              static_cast<int32_t>(skin.skinMetrics.buttonWidth), static_cast<int32_t>(skin.skinMetrics.buttonHeight),
              column, row, target, nullptr, 0, 0);
-  if (tracked) shownControlRow[column] = row;
+  if (tracked) b.shownControlRow[column] = row;
 }
 
-void HandleControlButton(Cell* cell, UINT message) {
+void HandleControlButton(CellButtons& b, Cell* cell, UINT message) {
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -191,11 +158,11 @@ void HandleControlButton(Cell* cell, UINT message) {
       cell->pressed = 0;
       break;
     case WM_MOUSEHOVER:
-      DrawControlLook(cell, cell->pressed == 1 ? 3 : 2);
+      DrawControlLook(b, cell, cell->pressed == 1 ? 3 : 2);
       break;
     case WM_MOUSELEAVE:
       cell->pressed = 0;
-      DrawControlLook(cell, 1);
+      DrawControlLook(b, cell, 1);
       break;
     default:
       break;
@@ -216,8 +183,6 @@ bool PointerIsOver(HWND window) {
   return PointerIsOver(window, pointer);
 }
 
-bool refreshing = false;
-
 int32_t FieldCellLook(const Cell* cell, bool over) {
   return cell->uncovered            ? cell->spriteColumn
          : over && cell->pressed    ? EmptyLook
@@ -227,10 +192,10 @@ int32_t FieldCellLook(const Cell* cell, bool over) {
 }
 
 // The look a button shows right now, for a repaint the system asks for.
-void PaintCurrentLook(const Cell* cell, HDC target) {
+void PaintCurrentLook(CellButtons& b, const Cell* cell, HDC target) {
   const bool over = PointerIsOver(static_cast<HWND>(cell->window));
   if (cell->kind == ControlButton) {
-    DrawControlLook(cell, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
+    DrawControlLook(b, cell, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
     return;
   }
   DrawCellLook(cell, skin.SkinImages[CellsSheet], FieldCellLook(cell, over), 1, target);
@@ -239,28 +204,30 @@ void PaintCurrentLook(const Cell* cell, HDC target) {
 // Under the pointer the cell's hover and leave messages keep its look.
 // Arming the tracking can make the system send the cell messages of its own
 // (a hit test); those must not ask for it again.
-void TrackPointerOn(HWND window) {
-  refreshing = true;
-  TrackRequest.hwndTrack = window;
-  TrackMouseEvent(&TrackRequest);
-  refreshing = false;
+void TrackPointerOn(CellButtons& b, HWND window) {
+  b.refreshing = true;
+  b.trackRequest.hwndTrack = window;
+  TrackMouseEvent(&b.trackRequest);
+  b.refreshing = false;
 }
 
 // Draws every field cell asked for since the last time, in its current
 // look, through one device context of the main window (which does not clip
 // its children): one pointer query for all of them, no paint message each.
-void PaintAskedCells() {
-  if (askedRepaints.empty()) return;
+void PaintAskedCells(CellButtons& b) {
+  if (b.askedRepaints.empty()) return;
+  HWND owner = b.owner;
+  const Game& game = *b.game;
   std::vector<int32_t> ids;
-  ids.swap(askedRepaints);
+  ids.swap(b.askedRepaints);
   POINT pointer;
   GetCursorPos(&pointer);
   POINT origin{0, 0};
-  ClientToScreen(fieldOwner, &origin);
-  HDC target = GetDC(fieldOwner);
+  ClientToScreen(owner, &origin);
+  HDC target = GetDC(owner);
   HDC sheetContext = CreateCompatibleDC(target);
   for (const int32_t id : ids) {
-    repaintAsked[static_cast<size_t>(id - FirstCellId)] = 0;
+    b.repaintAsked[static_cast<size_t>(id - FirstCellId)] = 0;
     Cell* cell = FindCellById(game, id);
     if (cell == nullptr) continue;
     RECT area = PlaceOf(cell);
@@ -269,12 +236,12 @@ void PaintAskedCells() {
     // Away from the pointer a cell shows its plain look (Windows would post
     // it a leave message; wine posts nothing).
     if (!over) cell->pressed = 0;
-    DrawSprite(fieldOwner, skin.SkinImages[CellsSheet], cell->left, cell->top, cell->width, cell->height,
+    DrawSprite(owner, skin.SkinImages[CellsSheet], cell->left, cell->top, cell->width, cell->height,
                FieldCellLook(cell, over), 1, target, sheetContext, 0, 0);
-    if (over) TrackPointerOn(static_cast<HWND>(cell->window));
+    if (over) TrackPointerOn(b, static_cast<HWND>(cell->window));
   }
   DeleteDC(sheetContext);
-  ReleaseDC(fieldOwner, target);
+  ReleaseDC(owner, target);
 }
 
 // Where a control button stands: close, minimize and menu from the right
@@ -292,21 +259,32 @@ int32_t ControlLeft(int32_t id) {
 
 }  // namespace
 
-void FillTrackRequest() {
-  TrackRequest.cbSize = sizeof TrackRequest;
-  TrackRequest.dwFlags = TME_HOVER | TME_LEAVE;
-  TrackRequest.dwHoverTime = 10;
-  TrackRequest.hwndTrack = nullptr;
+void UpdateLayout(Game& game, FrameBuffer& frame, HWND main) {
+  ResetFlagCounter(game);
+  const GameState& state = game.state;
+  if (state.fieldRows == state.rows && state.fieldColumns == state.columns && state.fieldMines == state.mines) return;
+  SizeWindow(frame, main, state.rows, state.columns);
+  BuildLayout(frame, main);
+}
+
+void FillTrackRequest(CellButtons& b) {
+  b.trackRequest.cbSize = sizeof b.trackRequest;
+  b.trackRequest.dwFlags = TME_HOVER | TME_LEAVE;
+  b.trackRequest.dwHoverTime = 10;
+  b.trackRequest.hwndTrack = nullptr;
 }
 
 void NewField(HWND main) {
-  fieldOwner = main;
+  CellButtons& b = ButtonsOf(main);
+  Game& game = *b.game;
+  b.owner = main;
   const bool sameSize = game.state.fieldRows == game.state.rows && game.state.fieldColumns == game.state.columns;
-  UpdateLayout(main);
-  TrackRequest.hwndTrack = nullptr;
-  // What was queued and asked for belongs to the old field.
-  queuedClicks.clear();
-  askedRepaints.clear();
+  UpdateLayout(game, *b.frame, main);
+  b.trackRequest.hwndTrack = nullptr;
+  // What was asked for belongs to the old field, and so does every game
+  // whose end message is open now.
+  b.askedRepaints.clear();
+  for (FieldWatch* watch = b.openWatches; watch != nullptr; watch = watch->outer) watch->replaced = true;
   // A press held on a button that stays: its release must not click the new field.
   HWND held = GetCapture();
   if (held != nullptr && GetParent(held) == main) ReleaseCapture();
@@ -318,36 +296,39 @@ void NewField(HWND main) {
   const bool shown = IsWindowVisible(main) != 0;
   const bool drawingOff = shown && !sameSize;
   if (drawingOff) SendMessageA(main, WM_SETREDRAW, FALSE, 0);
-  parking = true;
+  b.parking = true;
   ReleaseField(game);
   // The corrected configured size is the new field's.
   ClampConfiguredField(game);
-  std::fill(std::begin(shownControlRow), std::end(shownControlRow), 0);
-  std::fill(std::begin(hoverPolls), std::end(hoverPolls), HoverPollState{});
+  std::fill(std::begin(b.shownControlRow), std::end(b.shownControlRow), 0);
+  std::fill(std::begin(b.hoverPolls), std::end(b.hoverPolls), HoverPollState{});
   StartField(game);
-  parking = false;
-  DestroyParkedButtons();
+  b.parking = false;
+  DestroyParkedButtons(b);
   const int32_t fieldCells = game.state.fieldRows * game.state.fieldColumns;
-  repaintAsked.assign(static_cast<size_t>(fieldCells), 0);
+  b.repaintAsked.assign(static_cast<size_t>(fieldCells), 0);
   if (!shown) return;
   if (drawingOff) SendMessageA(main, WM_SETREDRAW, TRUE, 0);
   PaintWholeWindow(main);
 }
 
 void PaintWholeWindow(HWND main) {
+  CellButtons& b = ButtonsOf(main);
+  const Game& game = *b.game;
   // The field's cells are drawn together rather than each on a paint
   // message of its own, which for a large field takes seconds.
   RedrawWindow(main, nullptr, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
   RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
   for (int32_t i = 0; i < game.cellTable.count; ++i) {
     Cell* cell = game.cellTable.slots[i];
-    if (cell->kind == FieldCell) AskRepaint(cell);
+    if (cell->kind == FieldCell) NoteRepaint(b, cell->id);
     else InvalidateRect(static_cast<HWND>(cell->window), nullptr, FALSE);
   }
-  PaintAskedCells();
+  PaintAskedCells(b);
 }
 
 HWND AddButton(HWND main, Cell* cell) {
+  CellButtons& b = ButtonsOf(main);
   if (cell->kind == FieldCell) {
     cell->left = skin.frameLayout.fieldLeft + cell->column * static_cast<int32_t>(skin.skinMetrics.cellWidth);
     cell->top = skin.frameLayout.fieldTop + cell->row * static_cast<int32_t>(skin.skinMetrics.cellHeight);
@@ -359,10 +340,10 @@ HWND AddButton(HWND main, Cell* cell) {
     cell->width = static_cast<int32_t>(skin.skinMetrics.buttonWidth);
     cell->height = static_cast<int32_t>(skin.skinMetrics.buttonHeight);
   }
-  if (HWND window = TakeParkedButton(cell)) {
+  if (HWND window = TakeParkedButton(b, cell)) {
     if (cell->kind == ControlButton) {
       cell->window = window;
-      StartHoverPoll(cell);
+      StartHoverPoll(b, cell);
     }
     return window;
   }
@@ -373,24 +354,25 @@ HWND AddButton(HWND main, Cell* cell) {
   if (window == nullptr) FatalError(FatalCode::ButtonNotCreated);
   if (cell->kind == ControlButton) {
     cell->window = window;
-    StartHoverPoll(cell);
+    StartHoverPoll(b, cell);
   }
   const LONG_PTR classProc =
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CellButtonProc));
   if (classProc == 0) FatalError(FatalCode::UnknownButtonWindow);
-  buttonClassProc = reinterpret_cast<WNDPROC>(classProc);
+  b.buttonClassProc = reinterpret_cast<WNDPROC>(classProc);
   return window;
 }
 
 void DestroyButtonWindow(Cell* cell) {
   HWND window = static_cast<HWND>(cell->window);
-  const HoverPollState* poll = HoverPollOf(cell);
+  CellButtons& b = ButtonsOf(GetParent(window));
+  const HoverPollState* poll = HoverPollOf(b, cell);
   const bool polling = poll == nullptr || poll->running;
   if (cell->kind == ControlButton && polling && !KillTimer(window, HoverTimerId)) {
     FatalError(FatalCode::HoverTimerNotStopped);
   }
-  if (parking) {
-    parkedButtons[cell->id] = {window, PlaceOf(cell)};
+  if (b.parking) {
+    b.parkedButtons[cell->id] = {window, PlaceOf(cell)};
     return;
   }
   DestroyWindow(window);
@@ -399,7 +381,8 @@ void DestroyButtonWindow(Cell* cell) {
 LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // A button's control identifier is its record's identifier. The record
   // must also be this window's: a forged identifier reaches no other record.
-  Cell* cell = FindCellById(game, GetDlgCtrlID(window));
+  CellButtons& b = ButtonsOf(GetParent(window));
+  Cell* cell = FindCellById(*b.game, GetDlgCtrlID(window));
   if (cell == nullptr || cell->window != window) FatalError(FatalCode::UnknownButtonWindow);
   // A repaint the system asks for (an exposed window, or the button class
   // marking itself for repaint after a state change) shows the button's
@@ -409,36 +392,35 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
   if (message == WM_PAINT) {
     PAINTSTRUCT paint;
     HDC target = BeginPaint(window, &paint);
-    PaintCurrentLook(cell, target);
+    PaintCurrentLook(b, cell, target);
     EndPaint(window, &paint);
     return 0;
   }
-  // A click sent to a cell from outside (the game queues its own) reaches
-  // the uncovering straight away: the button's press, capture and release
-  // would end in the same uncover request, or in none on a cell already
-  // uncovered. As the button would, it asks for its repaint first.
+  // A click sent to a cell from outside reaches the uncovering straight
+  // away, as the command the button's press, capture and release would end
+  // in; on a cell already uncovered it would end in nothing.
   if (message == BM_CLICK && cell->kind == FieldCell) {
     if (cell->uncovered == 1) return 0;
-    AskRepaint(cell);
-    UncoverCell(game, cell->id);
+    SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(cell->id, BN_CLICKED), reinterpret_cast<LPARAM>(window));
     return 0;
   }
-  if (message == WM_MOUSEMOVE) WakeHoverPolls();
+  if (message == WM_MOUSEMOVE) WakeHoverPolls(b);
   if (cell->kind == FieldCell) {
-    HandleFieldCell(cell, message, wParam);
+    HandleFieldCell(b, cell, message, wParam);
   } else {
-    HandleControlButton(cell, message);
+    HandleControlButton(b, cell, message);
     // The hover and leave messages of a control button are its own poll's,
     // a hundred a second: the class would only answer each with a repaint
     // of a face that the skin's look covers again at once.
     if (message == WM_MOUSEHOVER || message == WM_MOUSELEAVE) return 0;
   }
-  return CallWindowProcA(buttonClassProc, window, message, wParam, lParam);
+  return CallWindowProcA(b.buttonClassProc, window, message, wParam, lParam);
 }
 
 void CALLBACK HoverPoll(HWND window, UINT, UINT_PTR, DWORD) {
-  Cell* cell = FindCellById(game, GetDlgCtrlID(window));
-  HoverPollState* poll = cell != nullptr && cell->window == window ? HoverPollOf(cell) : nullptr;
+  CellButtons& b = ButtonsOf(GetParent(window));
+  Cell* cell = FindCellById(*b.game, GetDlgCtrlID(window));
+  HoverPollState* poll = cell != nullptr && cell->window == window ? HoverPollOf(b, cell) : nullptr;
   if (poll == nullptr) return;
   RECT area;
   GetClientRect(window, &area);
@@ -456,49 +438,28 @@ void CALLBACK HoverPoll(HWND window, UINT, UINT_PTR, DWORD) {
   }
 }
 
-void WakeHoverPolls() {
+void WakeHoverPolls(CellButtons& b) {
+  const Game& game = *b.game;
   const int32_t first = game.cellTable.count - game.cellTable.controlCount;
   for (int32_t i = first > 0 ? first : 0; i < game.cellTable.count; ++i) {
     Cell* cell = game.cellTable.slots[i];
-    const HoverPollState* poll = HoverPollOf(cell);
-    if (cell->kind == ControlButton && poll != nullptr && !poll->running) StartHoverPoll(cell);
+    const HoverPollState* poll = HoverPollOf(b, cell);
+    if (cell->kind == ControlButton && poll != nullptr && !poll->running) StartHoverPoll(b, cell);
   }
 }
 
-void RefreshCell(Cell* cell) {
-  // A hit test sent while the tracking is armed asks for nothing more.
-  if (refreshing) return;
-  AskRepaint(cell);
+void PaintCells(CellButtons& b, const std::vector<int32_t>& ids) {
+  for (const int32_t id : ids) NoteRepaint(b, id);
+  PaintAskedCells(b);
 }
 
-void QueueCellClick(Cell* cell) {
-  queuedClicks.push_back(cell->id);
-  AskForQueueRun();
+void PaintAskedCellsNow(CellButtons& b) {
+  b.paintRequestPosted = false;
+  PaintAskedCells(b);
 }
 
-void RunCellQueue() {
-  queueRequestPosted = false;
-  ++queueRunning;
-  while (!queuedClicks.empty()) {
-    const int32_t id = queuedClicks.front();
-    queuedClicks.pop_front();
-    Cell* cell = FindCellById(game, id);
-    // A cell uncovered since its click was queued (a flood reaches a cell
-    // from each of its empty neighbours) has nothing to do.
-    if (cell == nullptr || cell->kind != FieldCell || cell->uncovered == 1) continue;
-    // As the button would, it asks for its repaint first: a win or loss
-    // message opened by this click shows it under the box.
-    AskRepaint(cell);
-    UncoverCell(game, id);
-  }
-  PaintAskedCells();
-  --queueRunning;
+FieldWatch::FieldWatch(CellButtons& watched) : buttons(watched), outer(watched.openWatches) {
+  buttons.openWatches = this;
 }
 
-CellQueuePause::CellQueuePause() : running(queueRunning) {
-  PaintAskedCells();
-  queueRunning = 0;
-  if (!queuedClicks.empty()) AskForQueueRun();
-}
-
-CellQueuePause::~CellQueuePause() { queueRunning = running; }
+FieldWatch::~FieldWatch() { buttons.openWatches = outer; }

@@ -3,5 +3,5 @@
 #include <windows.h>
 
 // Points the game's platform table at the Win32 functions. The main window
-// owns the game's message boxes and is the parent of its buttons.
+// is the parent of the field's buttons.
 void InstallWin32GamePlatform(HWND mainWindow);

@@ -1,20 +1,14 @@
-#include "game/game_platform_win.hpp"
+#include "app/game_platform_win.hpp"
 
 #include <windows.h>
 
-#include "game/cell_buttons_win.hpp"
+#include "app/cell_buttons_win.hpp"
 #include "game/game_platform.hpp"
 #include "game/game_state.hpp"
-#include "settings/settings_win.hpp"
 
 namespace {
 
 HWND owner;
-
-void ShowGameMessage(const char* text, const char* caption, MessageIcon icon) {
-  const CellQueuePause pause;
-  MessageBoxA(owner, text, caption, icon == MessageIconError ? MB_ICONHAND : MB_ICONINFORMATION);
-}
 
 WindowHandle CreateButton(Cell* cell) { return AddButton(owner, cell); }
 
@@ -42,10 +36,6 @@ void DestroyFieldHeap(void* heap) {
 
 void InstallWin32GamePlatform(HWND mainWindow) {
   owner = mainWindow;
-  gamePlatform.postClick = QueueCellClick;
-  gamePlatform.refreshCell = RefreshCell;
-  gamePlatform.recordHighScore = RecordHighScore;
-  gamePlatform.showMessage = ShowGameMessage;
   gamePlatform.createCellWindow = CreateButton;
   gamePlatform.destroyCellWindow = DestroyButtonWindow;
   gamePlatform.tickCount = SystemTickCount;

@@ -1,0 +1,104 @@
+// The field's cell buttons and the frame's four control buttons: owner-drawn
+// "Button" windows whose window procedure is replaced by CellButtonProc.
+#pragma once
+
+#include <windows.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "game/game_state.hpp"
+#include "skin/skin_win.hpp"
+
+class FieldWatch;
+
+// Each control button's hover poll, by sheet column: whether its timer
+// runs, and the row it last asked for. The poll posts only a change, and
+// sleeps while the pointer is away from the game's window and the button
+// shows its plain look; the pointer moving over the window wakes it.
+struct HoverPollState {
+  bool running;
+  int32_t postedRow;
+};
+
+// The buttons of a new field that take the window of the field before: by
+// identifier, with their place (a new field of the same size creates no
+// window at all).
+struct ParkedButton {
+  HWND window;
+  RECT place;
+};
+
+// The state the buttons of the game's window share: one record, held by
+// the shell and found from the main window (its CellButtonsProperty).
+struct CellButtons {
+  HWND owner = nullptr;  // the main window
+  Game* game = nullptr;  // the shell's game, whose field the buttons are
+  FrameBuffer* frame = nullptr;  // the main window's, laid out for each new field
+  // One mouse-tracking request for every cell (hover and leave, 10 ms); its
+  // window is set just before each use.
+  TRACKMOUSEEVENT trackRequest{};
+  WNDPROC buttonClassProc = nullptr;
+  // The field cells asked to repaint, by identifier, in the order asked. One
+  // message to the main window draws them together, once each.
+  std::vector<int32_t> askedRepaints;
+  std::vector<uint8_t> repaintAsked;  // by field slot
+  bool paintRequestPosted = false;
+  // Set while the tracking is armed: a hit test it sends asks for nothing.
+  bool refreshing = false;
+  std::unordered_map<int32_t, ParkedButton> parkedButtons;
+  bool parking = false;
+  // The row each control button (by its sheet column) shows now. A look
+  // already on screen is not drawn again, and a repaint the system asks for
+  // draws it whatever this says.
+  int32_t shownControlRow[5]{};
+  HoverPollState hoverPolls[5]{};
+  // The end-of-game messages open now, the innermost first.
+  FieldWatch* openWatches = nullptr;
+};
+
+// The main window's property that points at its CellButtons.
+constexpr const char* CellButtonsProperty = "QuorbixCellButtons";
+
+// Fills the mouse-tracking request the cells share.
+void FillTrackRequest(CellButtons& buttons);
+
+// Resets the flag counter and lays the window out again when the configured
+// field differs from the one on screen.
+void UpdateLayout(Game& game, FrameBuffer& frame, HWND mainWindow);
+// Lays the frame out for the configured field and replaces the game's field
+// with a new one, its buttons children of the main window.
+void NewField(HWND mainWindow);
+// Paints the shown window now: the frame, the control buttons and, all
+// together, the field's cells.
+void PaintWholeWindow(HWND mainWindow);
+// The button of a new record (see GamePlatform::createCellWindow), its
+// control identifier the record's identifier.
+HWND AddButton(HWND mainWindow, Cell* cell);
+void DestroyButtonWindow(Cell* cell);
+LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void CALLBACK HoverPoll(HWND window, UINT message, UINT_PTR timer, DWORD time);
+// The pointer moved over the game's window: the control buttons' polls that
+// sleep while it is away start again.
+void WakeHoverPolls(CellButtons& buttons);
+// Draws the given field cells now, with any asked for before.
+void PaintCells(CellButtons& buttons, const std::vector<int32_t>& ids);
+// Draws the cells asked for; the main window calls it on CellPaintRequest.
+void PaintAskedCellsNow(CellButtons& buttons);
+
+// Held while an end-of-game message is open: says whether a new field
+// replaced the game's meanwhile (the message's loop keeps running input).
+class FieldWatch {
+ public:
+  explicit FieldWatch(CellButtons& buttons);
+  ~FieldWatch();
+  FieldWatch(const FieldWatch&) = delete;
+  FieldWatch& operator=(const FieldWatch&) = delete;
+  bool FieldStands() const { return !replaced; }
+
+ private:
+  friend void NewField(HWND mainWindow);
+  CellButtons& buttons;
+  bool replaced = false;
+  FieldWatch* outer;
+};

@@ -1,0 +1,39 @@
+// The game's shell: the one record of the window side, owned by the entry
+// point. It holds the windows and what their procedures, timers and threads
+// share; each procedure reaches it through its window.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "app/cell_buttons_win.hpp"
+#include "credits/credits_win.hpp"
+#include "game/game_state.hpp"
+
+struct Shell {
+  HINSTANCE instance = nullptr;
+  // Set on the user-interface thread before the threads that read it start.
+  HWND mainWindow = nullptr;
+  HMENU popupMenu = nullptr;
+  HANDLE animationThread = nullptr;
+  HHOOK keyHook = nullptr;
+  // The logo frame to show: 0 until the animation runs, then 1..logoFrames.
+  // The logo thread writes it; the repaint thread and the paint message read it.
+  std::atomic<int32_t> logoFrame{0};
+  // The minefield the windows show and drive.
+  Game game;
+  // The frame's back buffer, which the repaint thread paints from.
+  FrameBuffer frame;
+  // The field's buttons: clicks' repaints, hover polls, parked buttons.
+  CellButtons buttons;
+  // The credits scene's window, on a thread of its own while it is open.
+  CreditsWindow credits;
+};
+
+// The shell of the main window (its user data, set on creation); none
+// before that.
+inline Shell* ShellOf(HWND mainWindow) {
+  return reinterpret_cast<Shell*>(GetWindowLongPtrA(mainWindow, GWLP_USERDATA));
+}
