@@ -10,11 +10,14 @@
 
 // What an effect may look at and change while one channel's cell is played.
 struct CellContext {
-  Module* module;
+  const Module* module;
+  SongPosition* position;
   Channel* channel;
   const PatternCell* cell;
   const Instrument* instrument;  // resolved: EmptyInstrument when missing
-  Sample* sample;                // resolved: SilentSample when missing
+  const Sample* sample;          // resolved: SilentSample when missing
+  int8_t finetune;               // the sample's, or the one E5x gave it
+  FinetuneOverride* finetuneOverride;  // where E5x keeps one; none for SilentSample
   bool* jumpSeen;                // a position jump came earlier in this row
   // Before the row touched them, for the note delay.
   int32_t rememberedPeriod;

@@ -281,7 +281,7 @@ int32_t SideGain(int32_t fineVolume, int32_t share) {
   return static_cast<int32_t>((int64_t{fineVolume} * share + 255 * 128) / (255 * 256));
 }
 
-void UpdateVoice(Player& player, Channel* channel, Sample* sample) {
+void UpdateVoice(Player& player, Channel* channel, const Sample* sample) {
   const Module* module = player.module;
   Voice* voice = channel->voice;
   if (voice == nullptr) return;
@@ -319,8 +319,8 @@ void UpdateVoice(Player& player, Channel* channel, Sample* sample) {
   if (channel->updates & UpdateVolume) {
     // The gains come from the volume before rounding: rounded first, volume
     // 1 would be silent and each quiet step too quiet.
-    voice->volume = VoiceVolume(channel, module->globalVolume);
-    voice->fineVolume = FineVoiceVolume(channel, module->globalVolume);
+    voice->volume = VoiceVolume(channel, player.position.globalVolume);
+    voice->fineVolume = FineVoiceVolume(channel, player.position.globalVolume);
     voice->targetLeft = SideGain(voice->fineVolume, 255 - voice->panning);
     voice->targetRight = SideGain(voice->fineVolume, voice->panning);
   }

@@ -46,7 +46,7 @@ void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeSt
 int32_t AmigaPeriod(int32_t note, int32_t finetune);
 // Pushes the channel's updates into its voice, moving a new note to the
 // partner among the player's voices while the old one fades out.
-void UpdateVoice(Player& player, Channel* channel, Sample* sample);
+void UpdateVoice(Player& player, Channel* channel, const Sample* sample);
 
 // Hz of a period with each table, before the 100 Hz floor.
 int64_t LinearFrequency(int32_t period);

@@ -9,10 +9,10 @@
 // the whole ring on the caller's thread, then starts the device and the
 // output thread. False when the device cannot be opened or memory runs out:
 // nothing plays then.
-bool StartOutput(Module* module);
+bool StartOutput(const Module* module);
 // False for no module. Otherwise ends the output thread (paused or not),
 // stops and closes the device and releases the player.
-bool StopOutput(Module* module);
+bool StopOutput(const Module* module);
 // Holds the output thread's refills, then pauses the device; with no
 // output nothing happens.
 void PauseOutput();

@@ -81,7 +81,7 @@ bool StartThread() {
 
 }  // namespace
 
-bool StartOutput(Module* module) {
+bool StartOutput(const Module* module) {
   StopOutput(module);
 
   WAVEFORMATEX format{};
@@ -124,7 +124,7 @@ bool StartOutput(Module* module) {
   return true;
 }
 
-bool StopOutput(Module* module) {
+bool StopOutput(const Module* module) {
   if (module == nullptr) return false;
   if (output.thread != nullptr) {
     // Paused or not, the thread waits on the stop event too: one signal

@@ -34,10 +34,10 @@ const Pattern* PatternAt(const Module* module, int32_t orderPosition) {
 }
 
 // The cells of the current row, or none.
-const PatternCell* CurrentRow(const Module* module) {
-  const Pattern* pattern = PatternAt(module, module->orderPosition);
-  if (pattern == nullptr || module->row < 0 || module->row >= pattern->rows) return nullptr;
-  return pattern->cells + static_cast<int64_t>(module->row) * module->channelCount;
+const PatternCell* CurrentRow(const Module* module, const SongPosition& at) {
+  const Pattern* pattern = PatternAt(module, at.orderPosition);
+  if (pattern == nullptr || at.row < 0 || at.row >= pattern->rows) return nullptr;
+  return pattern->cells + static_cast<int64_t>(at.row) * module->channelCount;
 }
 
 int32_t RowsAt(const Module* module, int32_t orderPosition) {
@@ -54,18 +54,25 @@ bool IsNote(uint8_t n) { return n != 0 && n != KeyOffNote; }
 
 struct Resolved {
   const Instrument* instrument;
-  Sample* sample;
+  const Sample* sample;
+  // The finetune it plays with, and where E5x keeps another; none for the
+  // silent stand-in, whose finetune stays 0.
+  int8_t finetune;
+  FinetuneOverride* finetuneOverride;
 };
 
 // A missing instrument or sample slot plays as the silent stand-ins.
-Resolved Resolve(const Module* module, const Channel* channel) {
+Resolved Resolve(Player& player, const Channel* channel) {
+  const Module* module = player.module;
   if (channel->instrument >= module->instrumentCount || module->instruments == nullptr) {
-    return {&EmptyInstrument, &SilentSample};
+    return {&EmptyInstrument, &SilentSample, 0, nullptr};
   }
   const Instrument* instrument = &module->instruments[channel->instrument];
   uint8_t slot = instrument->noteSample[std::min<int32_t>(channel->note, NoteCount - 1)];
-  Sample* sample = slot < MaxSamplesPerInstrument ? instrument->samples[slot] : nullptr;
-  return {instrument, sample != nullptr ? sample : &SilentSample};
+  const Sample* sample = slot < MaxSamplesPerInstrument ? instrument->samples[slot] : nullptr;
+  if (sample == nullptr || sample == &SilentSample) return {instrument, &SilentSample, 0, nullptr};
+  FinetuneOverride* override = &player.finetunes.slot[channel->instrument][slot];
+  return {instrument, sample, override->set ? override->value : sample->finetune, override};
 }
 
 int32_t NotePeriod(const Module* module, uint8_t realNote, int8_t finetune) {
@@ -117,8 +124,8 @@ void KeyOffOnTick(Channel* channel, const PatternCell& cell, const Instrument* i
 
 // Plays the row's cell up to the voice update, which ProcessRow does for
 // every channel afterwards; gives the sample the channel plays.
-Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
-  Module* module = player.module;
+const Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
+  const Module* module = player.module;
   uint8_t n = CellNote(cell);
   uint8_t i = cell.instrument;
   uint8_t e = cell.effectType;
@@ -137,10 +144,11 @@ Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, b
   } else if (i != 0 && !porta) {
     channel->pendingInstrument = i;
   }
-  Resolved resolved = Resolve(module, channel);
+  Resolved resolved = Resolve(player, channel);
 
-  CellContext context{module, channel, &cell, resolved.instrument, resolved.sample, jumpSeen,
-                      channel->period, channel->volume, channel->panning};
+  CellContext context{module,           &player.position,          channel,           &cell,
+                      resolved.instrument, resolved.sample,        resolved.finetune, resolved.finetuneOverride,
+                      jumpSeen,         channel->period,           channel->volume,   channel->panning};
 
   // The last tremolo tick's offset stays in the volume once tremolo ends.
   if (channel->lastEffect == TremoloEffect && e != TremoloEffect) channel->volume += channel->volumeDelta;
@@ -150,7 +158,7 @@ Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, b
 
   if (IsNote(n)) {
     channel->realNote = static_cast<uint8_t>(resolved.sample->relativeNote + n - 1);
-    channel->notePeriod = NotePeriod(module, channel->realNote, resolved.sample->finetune);
+    channel->notePeriod = NotePeriod(module, channel->realNote, resolved.finetune);
     if (!porta) channel->period = channel->notePeriod;
     channel->updates = StartNote;
   }
@@ -177,15 +185,15 @@ Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, b
   return resolved.sample;
 }
 
-Sample* PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) {
-  Module* module = player.module;
-  Resolved resolved = Resolve(module, channel);
-  CellContext context{module, channel, &cell, resolved.instrument, resolved.sample, nullptr,
-                      channel->period, channel->volume, channel->panning};
+const Sample* PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) {
+  Resolved resolved = Resolve(player, channel);
+  CellContext context{player.module,       &player.position, channel,           &cell,
+                      resolved.instrument, resolved.sample,  resolved.finetune, resolved.finetuneOverride,
+                      nullptr,             channel->period,  channel->volume,   channel->panning};
   channel->volumeDelta = 0;
   channel->periodDelta = 0;
   channel->updates = 0;
-  KeyOffOnTick(channel, cell, resolved.instrument, module->tick);
+  KeyOffOnTick(channel, cell, resolved.instrument, player.position.tick);
   StepEnvelopes(channel, resolved.instrument);
   FadeOut(channel, resolved.instrument);
   FollowingTickVolumeColumn(channel, cell.volume);
@@ -197,8 +205,8 @@ Sample* PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) 
 // Pushes every channel into its voice once all cells of the tick are
 // played: a global volume change is heard from its own tick in every
 // channel, left or right of the one that made it.
-void UpdateVoices(Player& player, Sample* const* samples, int32_t globalVolumeBefore) {
-  bool globalChanged = player.module->globalVolume != globalVolumeBefore;
+void UpdateVoices(Player& player, const Sample* const* samples, int32_t globalVolumeBefore) {
+  bool globalChanged = player.position.globalVolume != globalVolumeBefore;
   for (int32_t c = 0; c < ActiveChannels(player.module); ++c) {
     Channel* channel = &player.channels[c];
     if (globalChanged) channel->updates |= UpdateVolume;
@@ -212,27 +220,25 @@ void UpdateVoices(Player& player, Sample* const* samples, int32_t globalVolumeBe
 
 }  // namespace
 
-void SetBpm(Module* module, int32_t bpm) {
+void SetBpm(SongPosition* position, int32_t bpm) {
   // BPM 0 would make a tick last for ever; the file may say anything.
   bpm = std::clamp(bpm, LowestBpm, HighestBpm);
-  module->bpm = bpm;
+  position->bpm = bpm;
   // A tick lasts 2.5 / BPM seconds.
-  module->samplesPerTick = OutputRate * 5 / (2 * bpm);
+  position->samplesPerTick = OutputRate * 5 / (2 * bpm);
 }
 
 void ResetPlayback(Player& player) {
-  Module* module = player.module;
-  module->globalVolume = module->initialGlobalVolume;
-  module->nextOrder = -1;
-  module->nextRow = -1;
+  const Module* module = player.module;
+  SongPosition& at = player.position;
+  at = SongPosition{};
+  at.globalVolume = module->initialGlobalVolume;
+  at.nextOrder = -1;
+  at.nextRow = -1;
   // The header's words are unsigned; out-of-range speeds become the nearest usable one.
-  module->speed = std::clamp<int32_t>(static_cast<uint16_t>(module->defaultSpeed), LowestDefaultSpeed, HighestDefaultSpeed);
-  module->row = 0;
-  module->orderPosition = 0;
-  module->samplesLeftInTick = 0;
-  module->tick = 0;
-  module->delayTicks = 0;
-  SetBpm(module, static_cast<uint16_t>(module->defaultBpm));
+  at.speed = std::clamp<int32_t>(static_cast<uint16_t>(module->defaultSpeed), LowestDefaultSpeed, HighestDefaultSpeed);
+  SetBpm(&at, static_cast<uint16_t>(module->defaultBpm));
+  player.finetunes = SampleFinetunes{};
   for (int32_t c = 0; c < ActiveChannels(module); ++c) {
     player.channels[c] = Channel{};
     player.channels[c].voice = &player.voices[c];
@@ -240,40 +246,41 @@ void ResetPlayback(Player& player) {
 }
 
 void TickModule(Player& player) {
-  Module* module = player.module;
-  if (module->tick != 0) {
+  const Module* module = player.module;
+  SongPosition& at = player.position;
+  if (at.tick != 0) {
     ProcessTick(player);
   } else {
-    if (module->nextOrder >= 0) module->orderPosition = module->nextOrder;
-    if (module->nextRow >= 0) module->row = module->nextRow;
+    if (at.nextOrder >= 0) at.orderPosition = at.nextOrder;
+    if (at.nextRow >= 0) at.row = at.nextRow;
     // A break or loop may name a row the pattern does not have.
-    if (module->row >= RowsAt(module, module->orderPosition)) module->row = 0;
+    if (at.row >= RowsAt(module, at.orderPosition)) at.row = 0;
     ProcessRow(player);
-    if (module->nextRow == -1) {
-      module->nextRow = module->row + 1;
-      if (module->nextRow >= RowsAt(module, module->orderPosition)) {
-        module->nextOrder = module->orderPosition + 1;
-        if (module->nextOrder >= module->songLength) module->nextOrder = module->restartPosition;
-        module->nextRow = 0;
+    if (at.nextRow == -1) {
+      at.nextRow = at.row + 1;
+      if (at.nextRow >= RowsAt(module, at.orderPosition)) {
+        at.nextOrder = at.orderPosition + 1;
+        if (at.nextOrder >= module->songLength) at.nextOrder = module->restartPosition;
+        at.nextRow = 0;
       }
     }
   }
-  module->tick += 1;
-  if (module->tick >= module->speed + module->delayTicks) {
-    module->delayTicks = 0;
-    module->tick = 0;
+  at.tick += 1;
+  if (at.tick >= at.speed + at.delayTicks) {
+    at.delayTicks = 0;
+    at.tick = 0;
   }
 }
 
 void ProcessRow(Player& player) {
-  Module* module = player.module;
-  module->nextRow = -1;
-  module->nextOrder = -1;
+  const Module* module = player.module;
+  player.position.nextRow = -1;
+  player.position.nextOrder = -1;
   bool jumpSeen = false;
-  const PatternCell* row = CurrentRow(module);
+  const PatternCell* row = CurrentRow(module, player.position);
   if (row == nullptr) return;
-  int32_t globalVolume = module->globalVolume;
-  Sample* samples[ChannelSlots];
+  int32_t globalVolume = player.position.globalVolume;
+  const Sample* samples[ChannelSlots];
   for (int32_t c = 0; c < ActiveChannels(module); ++c) {
     samples[c] = PlayRowCell(player, &player.channels[c], row[c], &jumpSeen);
   }
@@ -282,10 +289,10 @@ void ProcessRow(Player& player) {
 
 void ProcessTick(Player& player) {
   const Module* module = player.module;
-  const PatternCell* row = CurrentRow(module);
+  const PatternCell* row = CurrentRow(module, player.position);
   if (row == nullptr) return;
-  int32_t globalVolume = module->globalVolume;
-  Sample* samples[ChannelSlots];
+  int32_t globalVolume = player.position.globalVolume;
+  const Sample* samples[ChannelSlots];
   for (int32_t c = 0; c < ActiveChannels(module); ++c) samples[c] = PlayTickCell(player, &player.channels[c], row[c]);
   UpdateVoices(player, samples, globalVolume);
 }

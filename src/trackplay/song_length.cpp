@@ -48,13 +48,13 @@ bool LoopsBack(const Player& player, const PatternCell* cells) {
 
 }  // namespace
 
-SongLength MeasureSong(Module* module, int32_t passes, uint64_t capFrames) {
+SongLength MeasureSong(const Module* module, int32_t passes, uint64_t capFrames) {
   SongLength length;
   if (module == nullptr || passes < 1) return length;
-  // The sequencer keeps its position in the module; it goes back as it was.
-  const Module saved = *module;
+  // A player of its own: whoever else plays the module is not disturbed.
   PlayerPtr player = NewPlayer();
   ResetPlayer(*player, module);
+  const SongPosition& at = player->position;
 
   // One mark per row played in this play: 256 orders of at most 256 rows.
   std::vector<uint8_t> played(256 * 256, 0);
@@ -65,11 +65,11 @@ SongLength MeasureSong(Module* module, int32_t passes, uint64_t capFrames) {
   int32_t lastOrder = -1;
   int32_t lastRow = -1;
   while (length.frames < capFrames) {
-    const bool rowStarts = module->tick == 0;
-    module->tickRoutine(*player);
+    const bool rowStarts = at.tick == 0;
+    TickModule(*player);
     if (rowStarts) {
-      const int32_t order = module->orderPosition;
-      const int32_t row = module->row;
+      const int32_t order = at.orderPosition;
+      const int32_t row = at.row;
       if (lastOrder >= 0) {
         const PatternCell* lastCells = RowCells(module, lastOrder, lastRow);
         const bool loopPass = order == lastOrder && row <= lastRow && LoopsBack(*player, lastCells);
@@ -92,9 +92,8 @@ SongLength MeasureSong(Module* module, int32_t passes, uint64_t capFrames) {
       lastOrder = order;
       lastRow = row;
     }
-    length.frames += static_cast<uint64_t>(module->samplesPerTick);
+    length.frames += static_cast<uint64_t>(at.samplesPerTick);
   }
   if (length.frames > capFrames) length.frames = capFrames;
-  *module = saved;
   return length;
 }

@@ -291,7 +291,7 @@ class UpdateVoiceTest : public ::testing::Test {
     ClearVoices(*player);
     player->module = &module;
     module.flags = LinearFrequencies;
-    module.globalVolume = 64;
+    player->position.globalVolume = 64;
     sample.length = sample.loopLength = 100;
     sample.volume = 64;
     sample.loopType = NoLoop;
@@ -316,7 +316,7 @@ TEST_F(UpdateVoiceTest, VolumeFormula) {
     channel.volume = c.volume;
     channel.volEnvValue = c.envelope;
     channel.fadeoutVolume = c.fadeout;
-    module.globalVolume = c.global;
+    player->position.globalVolume = c.global;
     channel.updates = UpdateVolume;
     UpdateVoice(*player, &channel, &sample);
     EXPECT_EQ(player->voices[3].volume, c.voiceVolume) << c.volume << " " << c.envelope << " " << c.global;
