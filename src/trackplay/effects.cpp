@@ -9,49 +9,6 @@
 
 namespace {
 
-enum Effect : uint8_t {
-  Arpeggio = 0,
-  PortamentoUp = 1,
-  PortamentoDown = 2,
-  TonePortamento = 3,
-  Vibrato = 4,
-  TonePortamentoVolumeSlide = 5,
-  VibratoVolumeSlide = 6,
-  Tremolo = 7,
-  SetPanning = 8,
-  SampleOffset = 9,
-  VolumeSlideEffect = 10,
-  PositionJump = 11,
-  SetVolume = 12,
-  PatternBreak = 13,
-  Extended = 14,
-  SetSpeed = 15,
-  SetGlobalVolume = 16,
-  GlobalVolumeSlide = 17,
-  KeyOff = 20,
-  SetEnvelopePosition = 21,
-  PanningSlide = 25,
-  MultiRetrig = 27,
-  Tremor = 29,
-  ExtraFinePortamento = 33,
-};
-
-enum ExtendedEffect : uint8_t {
-  FinePortamentoUp = 1,
-  FinePortamentoDown = 2,
-  VibratoWaveform = 4,
-  SetFinetune = 5,
-  PatternLoop = 6,
-  TremoloWaveform = 7,
-  SetPanningCoarse = 8,
-  Retrigger = 9,
-  FineVolumeUp = 10,
-  FineVolumeDown = 11,
-  NoteCut = 12,
-  NoteDelay = 13,
-  PatternDelay = 14,
-};
-
 constexpr uint8_t NoteBits = UpdateFrequency | UpdateVolume | UpdatePanning | StartNote;
 
 uint8_t Parameter(const CellContext& c) { return c.cell->effectParameter; }
@@ -176,8 +133,7 @@ void SetEnvelopePositionRow(CellContext& c) {
   }
   channel->volEnvDone = 0;
   channel->volEnvTick = p;
-  int32_t dx = static_cast<int32_t>(points[j + 1].x) - points[j].x;
-  channel->volEnvSlope = dx == 0 ? 0 : (EnvelopeHeight(points[j + 1]) - EnvelopeHeight(points[j])) * 65536 / dx;
+  channel->volEnvSlope = EnvelopeSlope(points[j], points[j + 1]);
   channel->volEnvPoint = j + 1;
   channel->volEnvAccumulator = BoundedAccumulator(int64_t{EnvelopeHeight(points[j])} * 65536 +
                                                   int64_t{p - points[j].x} * channel->volEnvSlope);

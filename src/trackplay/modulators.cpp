@@ -65,12 +65,6 @@ int32_t AutoVibratoAmplitude(uint8_t type, int32_t q) {
   }
 }
 
-int32_t Slope(const EnvelopePoint& from, const EnvelopePoint& to) {
-  int32_t dx = static_cast<int32_t>(to.x) - static_cast<int32_t>(from.x);
-  if (dx == 0) return 0;
-  return (EnvelopeHeight(to) - EnvelopeHeight(from)) * 65536 / dx;
-}
-
 int32_t UpperHalf(int32_t accumulator) { return static_cast<int16_t>(static_cast<uint32_t>(accumulator) >> 16); }
 
 }  // namespace
@@ -102,6 +96,12 @@ EnvelopeState PanningEnvelopeState(Channel* channel) {
 }
 
 int32_t EnvelopeHeight(const EnvelopePoint& point) { return std::min<int32_t>(point.y, 64); }
+
+int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to) {
+  int32_t dx = static_cast<int32_t>(to.x) - static_cast<int32_t>(from.x);
+  if (dx == 0) return 0;
+  return (EnvelopeHeight(to) - EnvelopeHeight(from)) * 65536 / dx;
+}
 
 void StepTonePortamento(Channel* channel) {
   int32_t speed = 4 * channel->portaSpeed;
@@ -201,7 +201,7 @@ void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeSt
       channel->updates |= updateBit;
       return;
     }
-    *state.slope = Slope(shape.points[j], shape.points[j + 1]);
+    *state.slope = EnvelopeSlope(shape.points[j], shape.points[j + 1]);
     *state.accumulator = EnvelopeHeight(shape.points[j]) * 65536;
     j += 1;
   } else if (j >= 0 && j < k) {
@@ -210,6 +210,15 @@ void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeSt
   *state.value = UpperHalf(*state.accumulator);
   tick += 1;
   channel->updates |= updateBit;
+}
+
+void StepEnvelopes(Channel* channel, const Instrument* instrument) {
+  if ((instrument->volumeType & EnvelopeOn) && !channel->volEnvDone) {
+    StepEnvelope(channel, VolumeEnvelope(instrument), VolumeEnvelopeState(channel), UpdateVolume);
+  }
+  if ((instrument->panningType & EnvelopeOn) && !channel->panEnvDone) {
+    StepEnvelope(channel, PanningEnvelope(instrument), PanningEnvelopeState(channel), UpdatePanning);
+  }
 }
 
 int32_t AmigaPeriod(int32_t note, int32_t finetune) {

@@ -43,6 +43,10 @@ void ApplyAutoVibrato(Channel* channel, const Instrument* instrument);
 void ApplyTremolo(Channel* channel);
 void StepTremor(Channel* channel);
 void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeState& state, uint8_t updateBit);
+// One tick of both of the instrument's envelopes that are on and not done.
+void StepEnvelopes(Channel* channel, const Instrument* instrument);
+// 16.16 per tick from one point toward the next; 0 between points at one x.
+int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to);
 int32_t AmigaPeriod(int32_t note, int32_t finetune);
 // Pushes the channel's updates into its voice, moving a new note to the
 // partner among the player's voices while the old one fades out.

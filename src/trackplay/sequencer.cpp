@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr uint8_t TonePortamentoEffect = 3;
-constexpr uint8_t TonePortamentoVolumeSlideEffect = 5;
-constexpr uint8_t TremoloEffect = 7;
-constexpr uint8_t KeyOffEffect = 20;
 constexpr int32_t NoteCount = 96;
 constexpr int32_t LowestBpm = 1;
 constexpr int32_t HighestBpm = 255;
@@ -80,33 +76,20 @@ int32_t NotePeriod(const Module* module, uint8_t realNote, int8_t finetune) {
   return AmigaPeriod(realNote, finetune);
 }
 
-void StepEnvelopes(Channel* channel, const Instrument* instrument) {
-  if ((instrument->volumeType & EnvelopeOn) && !channel->volEnvDone) {
-    StepEnvelope(channel, VolumeEnvelope(instrument), VolumeEnvelopeState(channel), UpdateVolume);
-  }
-  if ((instrument->panningType & EnvelopeOn) && !channel->panEnvDone) {
-    StepEnvelope(channel, PanningEnvelope(instrument), PanningEnvelopeState(channel), UpdatePanning);
-  }
-}
-
 void FadeOut(Channel* channel, const Instrument* instrument) {
   if (!channel->keyReleased) return;
   channel->fadeoutVolume = std::max(channel->fadeoutVolume - instrument->fadeout, 0);
   channel->updates |= UpdateVolume;
 }
 
-constexpr uint8_t ExtendedEffect = 14;
-constexpr uint8_t NoteDelayCommand = 0xD;
-
 // A note delay EDy with y above 0: the cell's note (or key-off) waits for tick y.
 bool DelaysNote(const PatternCell& cell) {
-  return cell.effectType == ExtendedEffect && (cell.effectParameter >> 4) == NoteDelayCommand &&
-         (cell.effectParameter & 15) != 0;
+  return IsExtendedCommand(cell, NoteDelay) && (cell.effectParameter & 15) != 0;
 }
 
 // Tone portamento by the effect or by the volume column's Fy.
 bool SlidesToNote(const PatternCell& cell) {
-  return cell.effectType == TonePortamentoEffect || cell.effectType == TonePortamentoVolumeSlideEffect ||
+  return cell.effectType == TonePortamento || cell.effectType == TonePortamentoVolumeSlide ||
          (cell.volume >> 4) == 0xF;
 }
 
@@ -115,7 +98,7 @@ bool SlidesToNote(const PatternCell& cell) {
 // on the row's first tick. The delayed one cuts a note without a volume
 // envelope; with one, it starts the envelopes again and the key stays held.
 void KeyOffOnTick(Channel* channel, const PatternCell& cell, const Instrument* instrument, int32_t tick) {
-  if (cell.effectType == KeyOffEffect && cell.effectParameter == tick) ReleaseKey(channel, instrument);
+  if (cell.effectType == KeyOff && cell.effectParameter == tick) ReleaseKey(channel, instrument);
   if (CellNote(cell) == KeyOffNote && DelaysNote(cell) && (cell.effectParameter & 15) == tick) {
     ReleaseKey(channel, instrument);
     if (instrument->volumeType & EnvelopeOn) RestartEnvelopes(channel);
@@ -151,7 +134,7 @@ const Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& c
                       jumpSeen,         channel->period,           channel->volume,   channel->panning};
 
   // The last tremolo tick's offset stays in the volume once tremolo ends.
-  if (channel->lastEffect == TremoloEffect && e != TremoloEffect) channel->volume += channel->volumeDelta;
+  if (channel->lastEffect == Tremolo && e != Tremolo) channel->volume += channel->volumeDelta;
   channel->volumeDelta = 0;
   channel->updates = 0;
   channel->lastEffect = e;
@@ -170,14 +153,9 @@ const Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& c
   if (n == KeyOffNote && !DelaysNote(cell)) ReleaseKey(channel, resolved.instrument);
   if (cell.volume != 0) ApplyVolumeColumn(channel, cell.volume);
   // Kxx keys off on tick xx; K00 at once, after the cell's volume.
-  if (e == KeyOffEffect && cell.effectParameter == 0) ReleaseKey(channel, resolved.instrument);
+  if (e == KeyOff && cell.effectParameter == 0) ReleaseKey(channel, resolved.instrument);
 
-  if ((resolved.instrument->volumeType & EnvelopeOn) && !channel->volEnvDone) {
-    StepEnvelope(channel, VolumeEnvelope(resolved.instrument), VolumeEnvelopeState(channel), UpdateVolume);
-  }
-  if ((resolved.instrument->panningType & EnvelopeOn) && !channel->panEnvDone) {
-    StepEnvelope(channel, PanningEnvelope(resolved.instrument), PanningEnvelopeState(channel), UpdatePanning);
-  }
+  StepEnvelopes(channel, resolved.instrument);
   FadeOut(channel, resolved.instrument);
 
   FirstTickEffect(context);

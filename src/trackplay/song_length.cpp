@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "trackplay/effects.hpp"
 #include "trackplay/player.hpp"
 
 namespace {
-
-constexpr uint8_t PositionJumpEffect = 0x0B;
-constexpr uint8_t ExtendedEffect = 0x0E;
-constexpr uint8_t PatternLoopCommand = 0x6;
 
 // The cells of one row, or none when the order or row has no pattern there.
 const PatternCell* RowCells(const Module* module, int32_t order, int32_t row) {
@@ -28,7 +25,7 @@ int32_t ChannelsOf(const Module* module) {
 bool HoldsPositionJump(const Module* module, const PatternCell* cells) {
   if (cells == nullptr) return false;
   for (int32_t c = 0; c < ChannelsOf(module); ++c) {
-    if (cells[c].effectType == PositionJumpEffect) return true;
+    if (cells[c].effectType == PositionJump) return true;
   }
   return false;
 }
@@ -39,8 +36,7 @@ bool LoopsBack(const Player& player, const PatternCell* cells) {
   if (cells == nullptr) return false;
   for (int32_t c = 0; c < ChannelsOf(player.module); ++c) {
     const PatternCell& cell = cells[c];
-    bool loopCommand = cell.effectType == ExtendedEffect && (cell.effectParameter >> 4) == PatternLoopCommand &&
-                       (cell.effectParameter & 15) != 0;
+    bool loopCommand = IsExtendedCommand(cell, PatternLoop) && (cell.effectParameter & 15) != 0;
     if (loopCommand && player.channels[c].loopCounter != 0) return true;
   }
   return false;
