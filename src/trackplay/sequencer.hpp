@@ -109,6 +109,14 @@ struct SampleFinetunes {
   FinetuneOverride slot[256][MaxSamplesPerInstrument];
 };
 
+// Hz of every note's period in linear mode (down to 0) and a wide margin
+// for slides, each worked out the first time the player needs it and kept
+// plus one, so 0 means not yet.
+struct FrequencyCache {
+  static constexpr int32_t Periods = 1 << 14;
+  int64_t plusOne[Periods];
+};
+
 struct Player;
 
 // The player's module at its first row, with its header's speed and BPM,

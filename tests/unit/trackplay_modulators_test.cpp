@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "trackplay/modulators.hpp"
@@ -250,6 +251,18 @@ TEST(PeriodTest, AmigaPeriods) {
     int32_t note, finetune, period;
   } cases[] = {{48, 0, 1712}, {48, 64, 1664}, {48, -64, 1762}, {60, 0, 856}, {0, 0, 27392}};
   for (const Case& c : cases) EXPECT_EQ(AmigaPeriod(c.note, c.finetune), c.period) << c.note << "," << c.finetune;
+}
+
+// The tables the channels read hold exactly what the expressions give,
+// and past them the expressions answer; a player's kept frequencies are
+// the ones worked out, whatever order they are asked for in.
+TEST(PeriodTest, TablesHoldWhatTheExpressionsGive) {
+  for (int32_t pos = -80; pos < 80; ++pos) ASSERT_EQ(SineAmplitude(pos), ComputeSineAmplitude(pos)) << pos;
+  for (int32_t q = -10; q < 270; ++q) ASSERT_EQ(AutoVibratoSine(q), ComputeAutoVibratoSine(q)) << q;
+  auto known = std::make_unique<FrequencyCache>();
+  for (int32_t period : {4608, -1, 0, 7680, 4608, FrequencyCache::Periods, 123, 123}) {
+    EXPECT_EQ(LinearFrequency(*known, period), LinearFrequency(period)) << period;
+  }
 }
 
 TEST(PeriodTest, FrequenciesAndSteps) {
