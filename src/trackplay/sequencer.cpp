@@ -16,10 +16,6 @@ constexpr int32_t HighestBpm = 255;
 constexpr int32_t LowestDefaultSpeed = 1;
 constexpr int32_t HighestDefaultSpeed = 255;
 
-int32_t ActiveChannels(const Module* module) {
-  return std::clamp<int32_t>(module->channelCount, 0, ChannelSlots);
-}
-
 // The pattern at an order position; none past the song or the slots.
 const Pattern* PatternAt(const Module* module, int32_t orderPosition) {
   if (orderPosition < 0 || orderPosition >= module->songLength || module->patterns == nullptr) return nullptr;
@@ -31,9 +27,7 @@ const Pattern* PatternAt(const Module* module, int32_t orderPosition) {
 
 // The cells of the current row, or none.
 const PatternCell* CurrentRow(const Module* module, const SongPosition& at) {
-  const Pattern* pattern = PatternAt(module, at.orderPosition);
-  if (pattern == nullptr || at.row < 0 || at.row >= pattern->rows) return nullptr;
-  return pattern->cells + static_cast<int64_t>(at.row) * module->channelCount;
+  return RowCells(module, at.orderPosition, at.row);
 }
 
 int32_t RowsAt(const Module* module, int32_t orderPosition) {
@@ -197,6 +191,14 @@ void UpdateVoices(Player& player, const Sample* const* samples, int32_t globalVo
 }
 
 }  // namespace
+
+int32_t ActiveChannels(const Module* module) { return std::clamp<int32_t>(module->channelCount, 0, ChannelSlots); }
+
+const PatternCell* RowCells(const Module* module, int32_t orderPosition, int32_t row) {
+  const Pattern* pattern = PatternAt(module, orderPosition);
+  if (pattern == nullptr || row < 0 || row >= pattern->rows) return nullptr;
+  return pattern->cells + static_cast<int64_t>(row) * module->channelCount;
+}
 
 void SetBpm(SongPosition* position, int32_t bpm) {
   // BPM 0 would make a tick last for ever; the file may say anything.

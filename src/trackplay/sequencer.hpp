@@ -123,6 +123,10 @@ struct Player;
 // and its channels fresh, each on its own voice.
 void ResetPlayback(Player& player);
 void SetBpm(SongPosition* position, int32_t bpm);
+// The pattern channels the sequencer plays: the module's, at most ChannelSlots.
+int32_t ActiveChannels(const Module* module);
+// The cells of one row, or none when the order or row has no pattern there.
+const PatternCell* RowCells(const Module* module, int32_t orderPosition, int32_t row);
 // One tick of the player's module: the mixer calls it whenever a tick's
 // frames are done.
 void TickModule(Player& player);

@@ -8,23 +8,9 @@
 
 namespace {
 
-// The cells of one row, or none when the order or row has no pattern there.
-const PatternCell* RowCells(const Module* module, int32_t order, int32_t row) {
-  if (order < 0 || order >= module->songLength || module->patterns == nullptr) return nullptr;
-  int32_t index = module->orderTable[order];
-  if (index >= module->patternSlots) return nullptr;
-  const Pattern& pattern = module->patterns[index];
-  if (pattern.cells == nullptr || row < 0 || row >= pattern.rows) return nullptr;
-  return pattern.cells + static_cast<int64_t>(row) * module->channelCount;
-}
-
-int32_t ChannelsOf(const Module* module) {
-  return module->channelCount < 0 ? 0 : module->channelCount > ChannelSlots ? ChannelSlots : module->channelCount;
-}
-
 bool HoldsPositionJump(const Module* module, const PatternCell* cells) {
   if (cells == nullptr) return false;
-  for (int32_t c = 0; c < ChannelsOf(module); ++c) {
+  for (int32_t c = 0; c < ActiveChannels(module); ++c) {
     if (cells[c].effectType == PositionJump) return true;
   }
   return false;
@@ -34,7 +20,7 @@ bool HoldsPositionJump(const Module* module, const PatternCell* cells) {
 // that has passes left: the rows it repeats belong to the song.
 bool LoopsBack(const Player& player, const PatternCell* cells) {
   if (cells == nullptr) return false;
-  for (int32_t c = 0; c < ChannelsOf(player.module); ++c) {
+  for (int32_t c = 0; c < ActiveChannels(player.module); ++c) {
     const PatternCell& cell = cells[c];
     bool loopCommand = IsExtendedCommand(cell, PatternLoop) && (cell.effectParameter & 15) != 0;
     if (loopCommand && player.channels[c].loopCounter != 0) return true;
