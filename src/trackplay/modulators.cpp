@@ -23,6 +23,7 @@ constexpr float VolumeScale = 7.4214768e-9f;  // 255 x 2^-35
 constexpr int64_t LowestFrequency = 100;
 // The frequency of the ceiling step.
 constexpr int64_t HighestFrequency = static_cast<int64_t>(OutputRate) * MaxStepValues;
+static_assert(HighestFrequency < UINT32_MAX, "a kept frequency fits its word");
 
 // The waves are read every tick of every vibrating channel, so the
 // positions they are read at are tabled: the values of ComputeSineAmplitude
@@ -249,9 +250,9 @@ int64_t LinearFrequency(int32_t period) {
 
 int64_t LinearFrequency(FrequencyCache& known, int32_t period) {
   if (period < 0 || period >= FrequencyCache::Periods) return LinearFrequency(period);
-  int64_t& kept = known.plusOne[period];
-  if (kept == 0) kept = LinearFrequency(period) + 1;
-  return kept - 1;
+  uint32_t& kept = known.plusOne[period];
+  if (kept == 0) kept = static_cast<uint32_t>(LinearFrequency(period) + 1);
+  return int64_t{kept} - 1;
 }
 
 int64_t AmigaFrequency(int32_t period) { return period == 0 ? 0 : AmigaClock / static_cast<int64_t>(period); }

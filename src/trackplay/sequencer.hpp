@@ -111,10 +111,11 @@ struct SampleFinetunes {
 
 // Hz of every note's period in linear mode (down to 0) and a wide margin
 // for slides, each worked out the first time the player needs it and kept
-// plus one, so 0 means not yet.
+// plus one, so 0 means not yet. The highest frequency a voice steps by
+// (OutputRate x MaxStepValues) fits 32 bits with room to spare.
 struct FrequencyCache {
   static constexpr int32_t Periods = 1 << 14;
-  int64_t plusOne[Periods];
+  uint32_t plusOne[Periods];
 };
 
 struct Player;
