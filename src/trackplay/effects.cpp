@@ -9,49 +9,6 @@
 
 namespace {
 
-enum Effect : uint8_t {
-  Arpeggio = 0,
-  PortamentoUp = 1,
-  PortamentoDown = 2,
-  TonePortamento = 3,
-  Vibrato = 4,
-  TonePortamentoVolumeSlide = 5,
-  VibratoVolumeSlide = 6,
-  Tremolo = 7,
-  SetPanning = 8,
-  SampleOffset = 9,
-  VolumeSlideEffect = 10,
-  PositionJump = 11,
-  SetVolume = 12,
-  PatternBreak = 13,
-  Extended = 14,
-  SetSpeed = 15,
-  SetGlobalVolume = 16,
-  GlobalVolumeSlide = 17,
-  KeyOff = 20,
-  SetEnvelopePosition = 21,
-  PanningSlide = 25,
-  MultiRetrig = 27,
-  Tremor = 29,
-  ExtraFinePortamento = 33,
-};
-
-enum ExtendedEffect : uint8_t {
-  FinePortamentoUp = 1,
-  FinePortamentoDown = 2,
-  VibratoWaveform = 4,
-  SetFinetune = 5,
-  PatternLoop = 6,
-  TremoloWaveform = 7,
-  SetPanningCoarse = 8,
-  Retrigger = 9,
-  FineVolumeUp = 10,
-  FineVolumeDown = 11,
-  NoteCut = 12,
-  NoteDelay = 13,
-  PatternDelay = 14,
-};
-
 constexpr uint8_t NoteBits = UpdateFrequency | UpdateVolume | UpdatePanning | StartNote;
 
 uint8_t Parameter(const CellContext& c) { return c.cell->effectParameter; }
@@ -124,8 +81,8 @@ void SampleOffsetRow(CellContext& c) {
 void VolumeSlideRow(CellContext& c) { Remember(&c.channel->volumeSlideMemory, Parameter(c)); }
 
 void PositionJumpRow(CellContext& c) {
-  c.module->nextRow = 0;
-  c.module->nextOrder = Parameter(c) >= c.module->songLength ? 0 : Parameter(c);
+  c.position->nextRow = 0;
+  c.position->nextOrder = Parameter(c) >= c.module->songLength ? 0 : Parameter(c);
   *c.jumpSeen = true;
 }
 
@@ -138,25 +95,25 @@ void SetVolumeRow(CellContext& c) {
 // sequencer moves there.
 void PatternBreakRow(CellContext& c) {
   int32_t row = 10 * High(c) + Low(c);
-  c.module->nextRow = row > 63 ? 0 : row;
-  if (!*c.jumpSeen) c.module->nextOrder = c.module->orderPosition + 1;
-  if (c.module->nextOrder >= c.module->songLength) c.module->nextOrder = 0;
+  c.position->nextRow = row > 63 ? 0 : row;
+  if (!*c.jumpSeen) c.position->nextOrder = c.position->orderPosition + 1;
+  if (c.position->nextOrder >= c.module->songLength) c.position->nextOrder = 0;
 }
 
 void SetSpeedRow(CellContext& c) {
   if (Parameter(c) < 32) {
-    c.module->speed = Parameter(c);
+    c.position->speed = Parameter(c);
   } else {
-    SetBpm(c.module, Parameter(c));
+    SetBpm(c.position, Parameter(c));
   }
 }
 
 void SetGlobalVolumeRow(CellContext& c) {
-  c.module->globalVolume = std::min<int32_t>(Parameter(c), 64);
+  c.position->globalVolume = std::min<int32_t>(Parameter(c), 64);
   c.channel->updates |= UpdateVolume;
 }
 
-void GlobalVolumeSlideRow(CellContext& c) { Remember(&c.module->globalSlideMemory, Parameter(c)); }
+void GlobalVolumeSlideRow(CellContext& c) { Remember(&c.position->globalSlideMemory, Parameter(c)); }
 
 void SetEnvelopePositionRow(CellContext& c) {
   const Instrument* instrument = c.instrument;
@@ -176,8 +133,7 @@ void SetEnvelopePositionRow(CellContext& c) {
   }
   channel->volEnvDone = 0;
   channel->volEnvTick = p;
-  int32_t dx = static_cast<int32_t>(points[j + 1].x) - points[j].x;
-  channel->volEnvSlope = dx == 0 ? 0 : (EnvelopeHeight(points[j + 1]) - EnvelopeHeight(points[j])) * 65536 / dx;
+  channel->volEnvSlope = EnvelopeSlope(points[j], points[j + 1]);
   channel->volEnvPoint = j + 1;
   channel->volEnvAccumulator = BoundedAccumulator(int64_t{EnvelopeHeight(points[j])} * 65536 +
                                                   int64_t{p - points[j].x} * channel->volEnvSlope);
@@ -218,7 +174,7 @@ void ExtraFinePortamentoRow(CellContext& c) {
 void PatternLoopRow(CellContext& c) {
   Channel* channel = c.channel;
   if (Low(c) == 0) {
-    channel->loopStartRow = c.module->row;
+    channel->loopStartRow = c.position->row;
     return;
   }
   if (channel->loopCounter == 0) {
@@ -226,7 +182,7 @@ void PatternLoopRow(CellContext& c) {
   } else {
     channel->loopCounter -= 1;
   }
-  if (channel->loopCounter != 0) c.module->nextRow = channel->loopStartRow;
+  if (channel->loopCounter != 0) c.position->nextRow = channel->loopStartRow;
 }
 
 void ExtendedRow(CellContext& c) {
@@ -244,7 +200,7 @@ void ExtendedRow(CellContext& c) {
     case VibratoWaveform: channel->waveforms = static_cast<uint8_t>((channel->waveforms & 0xF0) | y); break;
     case SetFinetune:
       // The shared stand-in for a missing sample stays all zero.
-      if (c.sample != &SilentSample) c.sample->finetune = static_cast<int8_t>(y);
+      if (c.finetuneOverride != nullptr) *c.finetuneOverride = {1, static_cast<int8_t>(y)};
       break;
     case PatternLoop: PatternLoopRow(c); break;
     case TremoloWaveform: channel->waveforms = static_cast<uint8_t>((channel->waveforms & 0x0F) | y << 4); break;
@@ -275,7 +231,7 @@ void ExtendedRow(CellContext& c) {
       channel->period = c.rememberedPeriod;
       channel->panning = c.rememberedPanning;
       break;
-    case PatternDelay: c.module->delayTicks = y * c.module->speed; break;
+    case PatternDelay: c.position->delayTicks = y * c.position->speed; break;
     default: break;
   }
 }
@@ -286,8 +242,8 @@ void ExtendedRow(CellContext& c) {
 // play base, +y, +x, base, +y, +x. With 16 ticks left the base plays, and
 // with more than 16 left +y, as the songs written for that order expect.
 int32_t ArpeggioSemitones(const CellContext& c) {
-  int32_t speed = std::max<int32_t>(c.module->speed, 1);
-  int32_t left = speed - c.module->tick % speed;
+  int32_t speed = std::max<int32_t>(c.position->speed, 1);
+  int32_t left = speed - c.position->tick % speed;
   if (left > 16) return Low(c);
   switch (left == 16 ? 0 : left % 3) {
     case 1: return High(c);
@@ -303,8 +259,8 @@ void ArpeggioTick(CellContext& c) {
   if (c.module->flags & LinearFrequencies) {
     channel->periodDelta = 64 * semitones;
   } else {
-    channel->periodDelta = AmigaPeriod(channel->realNote + semitones, c.sample->finetune) -
-                           AmigaPeriod(channel->realNote, c.sample->finetune);
+    channel->periodDelta = AmigaPeriod(channel->realNote + semitones, c.finetune) -
+                           AmigaPeriod(channel->realNote, c.finetune);
   }
   channel->updates |= UpdateFrequency;
 }
@@ -346,11 +302,11 @@ void TremoloTick(CellContext& c) { ApplyTremolo(c.channel); }
 void VolumeSlideTick(CellContext& c) { VolumeSlide(c.channel); }
 
 void GlobalVolumeSlideTick(CellContext& c) {
-  uint8_t m = c.module->globalSlideMemory;
+  uint8_t m = c.position->globalSlideMemory;
   if (m >> 4) {
-    c.module->globalVolume = std::min(c.module->globalVolume + (m >> 4), 64);
+    c.position->globalVolume = std::min(c.position->globalVolume + (m >> 4), 64);
   } else if (m & 15) {
-    c.module->globalVolume = std::max(c.module->globalVolume - (m & 15), 0);
+    c.position->globalVolume = std::max(c.position->globalVolume - (m & 15), 0);
   }
 }
 
@@ -386,7 +342,7 @@ int32_t RetrigVolume(uint8_t change, int32_t volume) {
 
 void MultiRetrigTick(CellContext& c) {
   Channel* channel = c.channel;
-  if (channel->retrigInterval == 0 || c.module->tick % channel->retrigInterval != 0) return;
+  if (channel->retrigInterval == 0 || c.position->tick % channel->retrigInterval != 0) return;
   if (channel->retrigVolume != 0) {
     channel->volume = std::clamp(RetrigVolume(channel->retrigVolume, channel->volume), 0, 64);
     channel->updates |= UpdateVolume;
@@ -401,7 +357,7 @@ void NoteDelayTick(CellContext& c) {
   // A delayed key-off is the sequencer's, on its tick; the note it ends
   // plays on meanwhile.
   if (c.cell->note == KeyOffNote) return;
-  if (c.module->tick != Low(c)) {
+  if (c.position->tick != Low(c)) {
     channel->updates &= static_cast<uint8_t>(~NoteBits);
     return;
   }
@@ -417,10 +373,10 @@ void ExtendedTick(CellContext& c) {
   uint8_t y = Low(c);
   switch (High(c)) {
     case Retrigger:
-      if (y != 0 && c.module->tick % y == 0) channel->updates |= StartNote | UpdateVolume | UpdateFrequency;
+      if (y != 0 && c.position->tick % y == 0) channel->updates |= StartNote | UpdateVolume | UpdateFrequency;
       break;
     case NoteCut:
-      if (c.module->tick == y) {
+      if (c.position->tick == y) {
         channel->volume = 0;
         channel->updates |= UpdateVolume;
       }

@@ -1,6 +1,6 @@
-// The effect column, for the sequencer only: one small function per effect
-// behind a flat dispatch on the effect number, for a row's first tick and
-// for its following ticks.
+// The effect column, for the sequencer: the effect numbers, and one small
+// function per effect behind a flat dispatch on the effect number, for a
+// row's first tick and for its following ticks.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,66 @@
 #include "trackplay/module.hpp"
 #include "trackplay/sequencer.hpp"
 
+// The effect column's numbers.
+enum Effect : uint8_t {
+  Arpeggio = 0,
+  PortamentoUp = 1,
+  PortamentoDown = 2,
+  TonePortamento = 3,
+  Vibrato = 4,
+  TonePortamentoVolumeSlide = 5,
+  VibratoVolumeSlide = 6,
+  Tremolo = 7,
+  SetPanning = 8,
+  SampleOffset = 9,
+  VolumeSlideEffect = 10,
+  PositionJump = 11,
+  SetVolume = 12,
+  PatternBreak = 13,
+  Extended = 14,
+  SetSpeed = 15,
+  SetGlobalVolume = 16,
+  GlobalVolumeSlide = 17,
+  KeyOff = 20,
+  SetEnvelopePosition = 21,
+  PanningSlide = 25,
+  MultiRetrig = 27,
+  Tremor = 29,
+  ExtraFinePortamento = 33,
+};
+
+// Exy: the command x of the extended effect; y is its value.
+enum ExtendedCommand : uint8_t {
+  FinePortamentoUp = 1,
+  FinePortamentoDown = 2,
+  VibratoWaveform = 4,
+  SetFinetune = 5,
+  PatternLoop = 6,
+  TremoloWaveform = 7,
+  SetPanningCoarse = 8,
+  Retrigger = 9,
+  FineVolumeUp = 10,
+  FineVolumeDown = 11,
+  NoteCut = 12,
+  NoteDelay = 13,
+  PatternDelay = 14,
+};
+
+// Whether the cell holds the extended effect with this command.
+inline bool IsExtendedCommand(const PatternCell& cell, ExtendedCommand command) {
+  return cell.effectType == Extended && (cell.effectParameter >> 4) == command;
+}
+
 // What an effect may look at and change while one channel's cell is played.
 struct CellContext {
-  Module* module;
+  const Module* module;
+  SongPosition* position;
   Channel* channel;
   const PatternCell* cell;
   const Instrument* instrument;  // resolved: EmptyInstrument when missing
-  Sample* sample;                // resolved: SilentSample when missing
+  const Sample* sample;          // resolved: SilentSample when missing
+  int8_t finetune;               // the sample's, or the one E5x gave it
+  FinetuneOverride* finetuneOverride;  // where E5x keeps one; none for SilentSample
   bool* jumpSeen;                // a position jump came earlier in this row
   // Before the row touched them, for the note delay.
   int32_t rememberedPeriod;

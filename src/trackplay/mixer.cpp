@@ -575,18 +575,18 @@ void ConvertBlock(int16_t* destination, const float* source, int32_t frames) {
 }
 
 void MixBlock(Player& player, float* mix, int16_t* sound) {
-  Module* module = player.module;
+  SongPosition& at = player.position;
   std::fill(mix, mix + BlockFrames * OutputChannels, 0.0f);
   int32_t done = 0;
   while (done < BlockFrames) {
-    if (module->samplesLeftInTick == 0) {
-      module->tickRoutine(player);
-      module->samplesLeftInTick = module->samplesPerTick;
+    if (at.samplesLeftInTick == 0) {
+      TickModule(player);
+      at.samplesLeftInTick = at.samplesPerTick;
     }
-    int32_t n = std::min(module->samplesLeftInTick, BlockFrames - done);
+    int32_t n = std::min(at.samplesLeftInTick, BlockFrames - done);
     MixVoices(player, mix + done * OutputChannels, n);
     done += n;
-    module->samplesLeftInTick -= n;
+    at.samplesLeftInTick -= n;
   }
   ConvertBlock(sound, mix, BlockFrames);
 }

@@ -38,8 +38,8 @@ bool UseWideMixer(bool wanted);
 // 16 bits.
 void ConvertBlock(int16_t* destination, const float* source, int32_t frames);
 
-// Mixes one block of BlockFrames frames into mix, ticking the player's
-// module whenever a tick's frames are done (ticks run on across blocks),
+// Mixes one block of BlockFrames frames into mix, calling TickModule
+// whenever a tick's frames are done (ticks run on across blocks),
 // and converts it into 16-bit frames at sound. The player needs its module,
 // not its rings: the offline renderer mixes into buffers of its own.
 void MixBlock(Player& player, float* mix, int16_t* sound);

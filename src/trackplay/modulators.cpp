@@ -4,8 +4,6 @@
 #include "trackplay/modulators.hpp"
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -25,8 +23,41 @@ constexpr float VolumeScale = 7.4214768e-9f;  // 255 x 2^-35
 constexpr int64_t LowestFrequency = 100;
 // The frequency of the ceiling step.
 constexpr int64_t HighestFrequency = static_cast<int64_t>(OutputRate) * MaxStepValues;
+static_assert(HighestFrequency < UINT32_MAX, "a kept frequency fits its word");
 
-// 0..255 over half a wave; |sin| so the caller picks the sign.
+// The waves are read every tick of every vibrating channel, so the
+// positions they are read at are tabled: the values of ComputeSineAmplitude
+// and ComputeAutoVibratoSine there, which the tests hold them to.
+// The vibrato and tremolo wave repeats every 32 positions over -64..63.
+constexpr int32_t HalfSineWave[32] = {
+    0,   25,  49,  74,  97,  120, 142, 162, 181, 197, 212, 225, 236, 244, 251, 254,
+    255, 254, 251, 244, 236, 225, 212, 197, 181, 162, 142, 120, 97,  74,  49,  25,
+};
+// The auto-vibrato sine's first half; the second is the same, negated.
+constexpr int8_t AutoVibratoHalfSine[128] = {
+    0,  1,  3,  4,  6,  7,  9,  10, 12, 14, 15, 17, 18, 20, 21, 23, 24, 25, 27, 28, 30, 31,
+    32, 34, 35, 36, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 54, 55,
+    56, 57, 57, 58, 59, 59, 60, 60, 61, 61, 62, 62, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63,
+    63, 63, 63, 63, 63, 63, 62, 62, 62, 61, 61, 60, 60, 59, 59, 58, 57, 57, 56, 55, 54, 54,
+    53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 42, 41, 40, 39, 38, 36, 35, 34, 32, 31, 30, 28,
+    27, 25, 24, 23, 21, 20, 18, 17, 15, 14, 12, 10, 9,  7,  6,  4,  3,  1,
+};
+constexpr int32_t AutoVibratoPositions = 256;
+
+int32_t AutoVibratoAmplitude(uint8_t type, int32_t q) {
+  switch (type) {
+    case 0: return AutoVibratoSine(q);
+    case 1: return q < 128 ? 64 : -64;
+    case 2: return (128 - ((q + 128) % 256)) >> 1;
+    case 3: return (128 - ((384 - q) % 256)) >> 1;
+    default: return 0;  // no other waveform exists
+  }
+}
+
+int32_t UpperHalf(int32_t accumulator) { return static_cast<int16_t>(static_cast<uint32_t>(accumulator) >> 16); }
+
+}  // namespace
+
 int32_t ComputeSineAmplitude(int32_t pos) {
   return static_cast<int32_t>(std::fabs(std::sin(pos * 2 * VibratoPhaseStep)) * 256);
 }
@@ -35,45 +66,14 @@ int32_t ComputeAutoVibratoSine(int32_t q) {
   return static_cast<int32_t>(std::sin(static_cast<double>(q) * static_cast<double>(AutoVibratoPhaseStep)) * 64);
 }
 
-// The waves are read every tick of every vibrating channel: the positions
-// they are read at are tabled once, from the same expressions.
-constexpr int32_t SinePositions = 128;  // -64..63; vibrato and tremolo use -32..31
-constexpr int32_t AutoVibratoPositions = 256;
-
 int32_t SineAmplitude(int32_t pos) {
-  static const auto table = [] {
-    std::array<int32_t, SinePositions> values{};
-    for (int32_t i = 0; i < SinePositions; ++i) values[i] = ComputeSineAmplitude(i - SinePositions / 2);
-    return values;
-  }();
-  const int32_t at = pos + SinePositions / 2;
-  return at >= 0 && at < SinePositions ? table[at] : ComputeSineAmplitude(pos);
+  return pos >= -64 && pos < 64 ? HalfSineWave[pos & 31] : ComputeSineAmplitude(pos);
 }
 
-int32_t AutoVibratoAmplitude(uint8_t type, int32_t q) {
-  static const auto sine = [] {
-    std::array<int32_t, AutoVibratoPositions> values{};
-    for (int32_t i = 0; i < AutoVibratoPositions; ++i) values[i] = ComputeAutoVibratoSine(i);
-    return values;
-  }();
-  switch (type) {
-    case 0: return q >= 0 && q < AutoVibratoPositions ? sine[q] : ComputeAutoVibratoSine(q);
-    case 1: return q < 128 ? 64 : -64;
-    case 2: return (128 - ((q + 128) % 256)) >> 1;
-    case 3: return (128 - ((384 - q) % 256)) >> 1;
-    default: return 0;  // no other waveform exists
-  }
+int32_t AutoVibratoSine(int32_t q) {
+  if (q < 0 || q >= AutoVibratoPositions) return ComputeAutoVibratoSine(q);
+  return q < AutoVibratoPositions / 2 ? AutoVibratoHalfSine[q] : -AutoVibratoHalfSine[q - AutoVibratoPositions / 2];
 }
-
-int32_t Slope(const EnvelopePoint& from, const EnvelopePoint& to) {
-  int32_t dx = static_cast<int32_t>(to.x) - static_cast<int32_t>(from.x);
-  if (dx == 0) return 0;
-  return (EnvelopeHeight(to) - EnvelopeHeight(from)) * 65536 / dx;
-}
-
-int32_t UpperHalf(int32_t accumulator) { return static_cast<int16_t>(static_cast<uint32_t>(accumulator) >> 16); }
-
-}  // namespace
 
 // Between two points of heights 0..64 the value never leaves 0..64; held
 // there, a damaged envelope cannot run the 16.16 value out of its word.
@@ -102,6 +102,12 @@ EnvelopeState PanningEnvelopeState(Channel* channel) {
 }
 
 int32_t EnvelopeHeight(const EnvelopePoint& point) { return std::min<int32_t>(point.y, 64); }
+
+int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to) {
+  int32_t dx = static_cast<int32_t>(to.x) - static_cast<int32_t>(from.x);
+  if (dx == 0) return 0;
+  return (EnvelopeHeight(to) - EnvelopeHeight(from)) * 65536 / dx;
+}
 
 void StepTonePortamento(Channel* channel) {
   int32_t speed = 4 * channel->portaSpeed;
@@ -201,7 +207,7 @@ void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeSt
       channel->updates |= updateBit;
       return;
     }
-    *state.slope = Slope(shape.points[j], shape.points[j + 1]);
+    *state.slope = EnvelopeSlope(shape.points[j], shape.points[j + 1]);
     *state.accumulator = EnvelopeHeight(shape.points[j]) * 65536;
     j += 1;
   } else if (j >= 0 && j < k) {
@@ -210,6 +216,15 @@ void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeSt
   *state.value = UpperHalf(*state.accumulator);
   tick += 1;
   channel->updates |= updateBit;
+}
+
+void StepEnvelopes(Channel* channel, const Instrument* instrument) {
+  if ((instrument->volumeType & EnvelopeOn) && !channel->volEnvDone) {
+    StepEnvelope(channel, VolumeEnvelope(instrument), VolumeEnvelopeState(channel), UpdateVolume);
+  }
+  if ((instrument->panningType & EnvelopeOn) && !channel->panEnvDone) {
+    StepEnvelope(channel, PanningEnvelope(instrument), PanningEnvelopeState(channel), UpdatePanning);
+  }
 }
 
 int32_t AmigaPeriod(int32_t note, int32_t finetune) {
@@ -226,32 +241,18 @@ int32_t AmigaPeriod(int32_t note, int32_t finetune) {
   return p0 + (p0 - p1) * finetune / -128;
 }
 
-namespace {
-
-int64_t ComputeLinearFrequency(int32_t period) {
+int64_t LinearFrequency(int32_t period) {
   double exponent = static_cast<double>(LinearCentre - static_cast<int64_t>(period)) * static_cast<double>(LinearExponent);
   double frequency = std::floor(std::pow(2.0, exponent) * BaseFrequency);
   // Far-off periods (slides run unbounded) must still convert to a number.
   return static_cast<int64_t>(std::clamp(frequency, 0.0, static_cast<double>(HighestFrequency)));
 }
 
-// Every note's period in linear mode (down to 0) and a wide margin for
-// slides. Each one is worked out the first time a tick needs it and kept,
-// plus one, so 0 means not yet; players on other threads may fill it too.
-constexpr int32_t TabledPeriods = 1 << 14;
-std::atomic<int64_t> linearFrequencies[TabledPeriods];
-
-}  // namespace
-
-int64_t LinearFrequency(int32_t period) {
-  if (period < 0 || period >= TabledPeriods) return ComputeLinearFrequency(period);
-  std::atomic<int64_t>& kept = linearFrequencies[period];
-  int64_t known = kept.load(std::memory_order_relaxed);
-  if (known == 0) {
-    known = ComputeLinearFrequency(period) + 1;
-    kept.store(known, std::memory_order_relaxed);
-  }
-  return known - 1;
+int64_t LinearFrequency(FrequencyCache& known, int32_t period) {
+  if (period < 0 || period >= FrequencyCache::Periods) return LinearFrequency(period);
+  uint32_t& kept = known.plusOne[period];
+  if (kept == 0) kept = static_cast<uint32_t>(LinearFrequency(period) + 1);
+  return int64_t{kept} - 1;
 }
 
 int64_t AmigaFrequency(int32_t period) { return period == 0 ? 0 : AmigaClock / static_cast<int64_t>(period); }
@@ -281,7 +282,7 @@ int32_t SideGain(int32_t fineVolume, int32_t share) {
   return static_cast<int32_t>((int64_t{fineVolume} * share + 255 * 128) / (255 * 256));
 }
 
-void UpdateVoice(Player& player, Channel* channel, Sample* sample) {
+void UpdateVoice(Player& player, Channel* channel, const Sample* sample) {
   const Module* module = player.module;
   Voice* voice = channel->voice;
   if (voice == nullptr) return;
@@ -319,8 +320,8 @@ void UpdateVoice(Player& player, Channel* channel, Sample* sample) {
   if (channel->updates & UpdateVolume) {
     // The gains come from the volume before rounding: rounded first, volume
     // 1 would be silent and each quiet step too quiet.
-    voice->volume = VoiceVolume(channel, module->globalVolume);
-    voice->fineVolume = FineVoiceVolume(channel, module->globalVolume);
+    voice->volume = VoiceVolume(channel, player.position.globalVolume);
+    voice->fineVolume = FineVoiceVolume(channel, player.position.globalVolume);
     voice->targetLeft = SideGain(voice->fineVolume, 255 - voice->panning);
     voice->targetRight = SideGain(voice->fineVolume, voice->panning);
   }
@@ -337,7 +338,7 @@ void UpdateVoice(Player& player, Channel* channel, Sample* sample) {
 
   if (channel->updates & UpdateFrequency) {
     bool linear = module->flags & LinearFrequencies;
-    SetVoiceStep(voice, linear ? LinearFrequency(channel->period - channel->periodDelta)
+    SetVoiceStep(voice, linear ? LinearFrequency(player.frequencies, channel->period - channel->periodDelta)
                                : AmigaFrequency(periodSum));
   }
 

@@ -43,13 +43,26 @@ void ApplyAutoVibrato(Channel* channel, const Instrument* instrument);
 void ApplyTremolo(Channel* channel);
 void StepTremor(Channel* channel);
 void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeState& state, uint8_t updateBit);
+// One tick of both of the instrument's envelopes that are on and not done.
+void StepEnvelopes(Channel* channel, const Instrument* instrument);
+// 16.16 per tick from one point toward the next; 0 between points at one x.
+int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to);
 int32_t AmigaPeriod(int32_t note, int32_t finetune);
+// The vibrato and tremolo wave, 0..255 over half a wave (|sin|: the caller
+// picks the sign), and the auto-vibrato sine, -64..64 over 256 positions:
+// tabled where channels read them, and the expressions the tables hold.
+int32_t SineAmplitude(int32_t pos);
+int32_t ComputeSineAmplitude(int32_t pos);
+int32_t AutoVibratoSine(int32_t q);
+int32_t ComputeAutoVibratoSine(int32_t q);
 // Pushes the channel's updates into its voice, moving a new note to the
 // partner among the player's voices while the old one fades out.
-void UpdateVoice(Player& player, Channel* channel, Sample* sample);
+void UpdateVoice(Player& player, Channel* channel, const Sample* sample);
 
 // Hz of a period with each table, before the 100 Hz floor.
 int64_t LinearFrequency(int32_t period);
+// The same, each period worked out once for the player that keeps `known`.
+int64_t LinearFrequency(FrequencyCache& known, int32_t period);
 int64_t AmigaFrequency(int32_t period);
 // freq / OutputRate as 32.32 fixed point.
 void SetVoiceStep(Voice* voice, int64_t frequency);

@@ -1,18 +1,20 @@
-// One loaded module: what the reader makes of a file, and the playback state
-// the sequencer keeps in it. Field order and widths are the player's own and
-// other parts address them by name, so keep both as they are.
+// One loaded module: what the reader makes of a file, and nothing else. It
+// does not change after loading: every player holds it as const, and where
+// a song is in its play is the Player's. Field order and widths are the
+// player's own and other parts address them by name, so keep both as they
+// are.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+
+#include "base/refusal.hpp"
 
 // <windows.h> maps FreeModule to FreeLibrary for 16-bit code of long ago;
 // the plug-in's platform files include it first, and the name is ours here.
 #ifdef FreeModule
 #undef FreeModule
 #endif
-
-struct Player;
 
 // One unpacked cell, 5 bytes.
 struct PatternCell {
@@ -29,7 +31,7 @@ constexpr uint8_t KeyOffNote = 255;
 
 struct Pattern {
   int32_t rows;
-  PatternCell* cells;  // rows x channelCount, row after row
+  const PatternCell* cells;  // rows x channelCount, row after row
 };
 
 struct EnvelopePoint {
@@ -55,7 +57,7 @@ constexpr uint8_t PingPongLoop = 4;
 constexpr uint32_t SpareSampleValues = 8;
 
 struct Sample {
-  int16_t* data;  // length values + SpareSampleValues; none when length is 0
+  const int16_t* data;  // length values + SpareSampleValues; none when length is 0
   uint32_t length;
   uint32_t loopStart;
   uint32_t loopLength;  // loopStart + loopLength is the loop end
@@ -69,7 +71,7 @@ struct Sample {
 
 struct Instrument {
   int32_t sampleCount;  // 0..16
-  Sample* samples[MaxSamplesPerInstrument];  // slots from sampleCount on are &SilentSample
+  const Sample* samples[MaxSamplesPerInstrument];  // slots from sampleCount on are &SilentSample
   uint8_t noteSample[96];
   EnvelopePoint volumePoints[MaxEnvelopePoints];
   EnvelopePoint panningPoints[MaxEnvelopePoints];
@@ -94,10 +96,8 @@ struct Instrument {
 constexpr uint16_t LinearFrequencies = 1;
 
 struct Module {
-  Pattern* patterns;  // patternSlots entries
-  Instrument* instruments;  // instrumentCount entries
-  int32_t samplesLeftInTick;
-  int32_t samplesPerTick;
+  const Pattern* patterns;  // patternSlots entries
+  const Instrument* instruments;  // instrumentCount entries
   int16_t songLength;
   int16_t restartPosition;
   int16_t channelCount;
@@ -109,47 +109,19 @@ struct Module {
   int16_t defaultBpm;
   uint8_t orderTable[256];
   uint8_t initialGlobalVolume;
-  int32_t globalVolume;
-  uint8_t globalSlideMemory;
-  int32_t tick;
-  int32_t speed;
-  int32_t bpm;
-  int32_t row;
-  int32_t orderPosition;
-  int32_t delayTicks;
-  int32_t nextRow;
-  int32_t nextOrder;
-  void (*tickRoutine)(Player& player);  // called by FillBlock once per tick, with the player of this module
 };
 
 // Shared stand-ins for a missing sample slot or instrument: all zero, never
 // released. A voice given SilentSample ends at once.
-extern Sample SilentSample;
-extern Instrument EmptyInstrument;
-
-// Why the last LoadModule gave none, for tools and tests; the player itself
-// only needs to know that nothing plays. A file cut short past its song
-// header is no refusal: it loads with what it holds.
-enum ModuleRefusal : int32_t {
-  ModuleLoaded = 0,
-  CannotOpenModule,    // missing, unreadable, or no file callbacks
-  NotExtendedModule,   // the signature does not match
-  ModuleTruncated,     // the song header is cut, or the platform failed a read
-  BadChannelCount,     // 0 or more than 32
-  SongTooLong,         // more than 256 order entries
-  TooManyPatterns,     // more than 256
-  TooManyInstruments,  // more than 128
-  ModuleTooLarge,      // an allocation failed
-  OlderLayoutVersion,  // format version 1.02 or 1.03, laid out differently
-};
-
-ModuleRefusal LastModuleRefusal();
-// What the refusal says about the file, as a predicate: "is cut short".
-const char* ModuleRefusalText(ModuleRefusal why);
+extern const Sample SilentSample;
+extern const Instrument EmptyInstrument;
 
 // The module in the named file, read through fileCallbacks; none when the
-// file cannot be opened or is refused. A refusal keeps nothing allocated.
-Module* LoadModule(const char* name);
+// file cannot be opened or is refused, and then *why (when given) says
+// what, where and at which byte, with a predicate for a person ("is cut
+// short"). A refusal keeps nothing allocated. A file cut short past its
+// song header is no refusal: it loads with what it holds.
+Module* LoadModule(const char* name, Refusal* why = nullptr);
 
 // false for none; else releases everything the module owns and the module.
 bool FreeModule(Module* module);

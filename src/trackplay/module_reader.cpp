@@ -12,14 +12,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "trackplay/module.hpp"
 #include "trackplay/module_file.hpp"
-#include "trackplay/sequencer.hpp"
 
-Sample SilentSample{};
-Instrument EmptyInstrument{};
+const Sample SilentSample{};
+const Instrument EmptyInstrument{};
 
 namespace {
 
@@ -42,8 +42,6 @@ constexpr uint32_t MaxPatterns = 256;
 constexpr uint32_t MaxInstruments = 128;
 constexpr int32_t EmptyPatternRows = 64;
 
-ModuleRefusal lastRefusal = ModuleLoaded;
-
 uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
 uint32_t DoubleWord(const uint8_t* bytes) {
@@ -58,10 +56,24 @@ void* Zeroed(uint64_t count, uint64_t size) {
   return std::calloc(static_cast<size_t>(count), static_cast<size_t>(size));
 }
 
-// Marks the refusal and gives false, so a failing step reads `return Refuse(...)`.
-bool Refuse(ModuleRefusal why) {
-  lastRefusal = why;
+// The texts the tools print after the file's name.
+constexpr char CutShortText[] = "is cut short";
+constexpr char TooLargeText[] = "is too large to load";
+
+// Fills in the refusal, at the file's read position, and gives false, so a
+// failing step reads `return Refused(...)`.
+bool Refused(Refusal* why, const ModuleFile* file, RefusalKind what, const char* where, const char* text) {
+  int32_t at = TellModuleFile(file);
+  *why = Refuse(what, where, text, at > 0 ? static_cast<uint64_t>(at) : 0);
   return false;
+}
+
+bool CutShort(Refusal* why, const ModuleFile* file, const char* where) {
+  return Refused(why, file, RefusalKind::CutShort, where, CutShortText);
+}
+
+bool TooLarge(Refusal* why, const ModuleFile* file, const char* where) {
+  return Refused(why, file, RefusalKind::NoMemory, where, TooLargeText);
 }
 
 // Reads count bytes, or as many as the file still holds; the rest of the
@@ -97,15 +109,17 @@ uint64_t ReadSizedHeader(ModuleFile* file, uint8_t* header, uint32_t knownBytes)
 // name rather than misread as noise.
 bool IsOlderLayout(uint16_t version) { return version == 0x0102 || version == 0x0103; }
 
-bool ReadHeader(ModuleFile* file, Module* module, uint32_t* patternCount) {
+bool ReadHeader(ModuleFile* file, Module* module, uint32_t* patternCount, Refusal* why) {
   uint8_t intro[IntroBytes] = {};
   if (SeekModuleFile(file, 0, SeekFromStart) != 0 || !ReadModuleFile(file, intro, SignatureLength) ||
       std::memcmp(intro, Signature, SignatureLength) != 0) {
-    return Refuse(NotExtendedModule);
+    return Refused(why, file, RefusalKind::NotThisFormat, "signature", "is not an extended module");
   }
-  if (!ReadModuleFile(file, intro + SignatureLength, IntroBytes - SignatureLength)) return Refuse(ModuleTruncated);
-  if (IsOlderLayout(Word(intro + VersionOffset))) return Refuse(OlderLayoutVersion);
-  module->tickRoutine = TickModule;
+  if (!ReadModuleFile(file, intro + SignatureLength, IntroBytes - SignatureLength)) return CutShort(why, file, "intro");
+  if (IsOlderLayout(Word(intro + VersionOffset))) {
+    return Refused(why, file, RefusalKind::OlderLayout, "version",
+                   "is in the older layout of format version 1.02 or 1.03");
+  }
   module->initialGlobalVolume = 64;
 
   // The song header is the one part that must be whole: without its counts
@@ -114,12 +128,12 @@ bool ReadHeader(ModuleFile* file, Module* module, uint32_t* patternCount) {
   // it and stay 0. The patterns start where the size says.
   uint8_t header[HeaderBytes] = {};
   int32_t start = TellModuleFile(file);
-  if (!ReadModuleFile(file, header, HeaderCountBytes)) return Refuse(ModuleTruncated);
+  if (!ReadModuleFile(file, header, HeaderCountBytes)) return CutShort(why, file, "song header");
   uint32_t headerSize = DoubleWord(header);
   uint32_t orderBytes = std::min(std::max(headerSize, HeaderCountBytes), HeaderBytes) - HeaderCountBytes;
   if (!ReadModuleFile(file, header + HeaderCountBytes, orderBytes) ||
       SeekModuleFile(file, static_cast<int64_t>(start) + headerSize, SeekFromStart) < 0) {
-    return Refuse(ModuleTruncated);
+    return CutShort(why, file, "song header");
   }
   uint32_t songLength = Word(header + 4);
   uint32_t restartPosition = Word(header + 6);
@@ -127,10 +141,11 @@ bool ReadHeader(ModuleFile* file, Module* module, uint32_t* patternCount) {
   *patternCount = Word(header + 10);
   uint32_t instruments = Word(header + 12);
 
-  if (channels == 0 || channels > MaxChannels) return Refuse(BadChannelCount);
-  if (songLength > MaxSongLength) return Refuse(SongTooLong);
-  if (*patternCount > MaxPatterns) return Refuse(TooManyPatterns);
-  if (instruments > MaxInstruments) return Refuse(TooManyInstruments);
+  const RefusalKind outOfRange = RefusalKind::OutOfRange;
+  if (channels == 0 || channels > MaxChannels) return Refused(why, file, outOfRange, "channels", "has a bad channel count");
+  if (songLength > MaxSongLength) return Refused(why, file, outOfRange, "song length", "has too long a song");
+  if (*patternCount > MaxPatterns) return Refused(why, file, outOfRange, "patterns", "has too many patterns");
+  if (instruments > MaxInstruments) return Refused(why, file, outOfRange, "instruments", "has too many instruments");
   // Players start such a song over from its beginning.
   if (restartPosition >= songLength) restartPosition = 0;
 
@@ -176,9 +191,9 @@ uint32_t UnpackCells(const uint8_t* packed, uint32_t size, PatternCell* cells, u
 
 // A pattern the file no longer holds reads as a header of zeros: 64 empty
 // rows. One whose packed data the file cuts keeps the cells that are there.
-bool ReadPattern(ModuleFile* file, const Module* module, Pattern* pattern) {
+bool ReadPattern(ModuleFile* file, const Module* module, Pattern* pattern, Refusal* why) {
   uint8_t header[PatternHeaderBytes] = {};
-  if (ReadSizedHeader(file, header, PatternHeaderBytes) == 0) return Refuse(ModuleTruncated);
+  if (ReadSizedHeader(file, header, PatternHeaderBytes) == 0) return CutShort(why, file, "pattern header");
   uint32_t rows = Word(header + 5);
   uint32_t packedSize = Word(header + 7);
   uint32_t channels = static_cast<uint32_t>(module->channelCount);
@@ -186,18 +201,19 @@ bool ReadPattern(ModuleFile* file, const Module* module, Pattern* pattern) {
   // A pattern without rows plays as 64 empty ones, as in other players.
   bool noRows = rows == 0;
   pattern->rows = noRows ? EmptyPatternRows : static_cast<int32_t>(rows);
-  pattern->cells = static_cast<PatternCell*>(Zeroed(static_cast<uint64_t>(pattern->rows) * channels, sizeof(PatternCell)));
-  if (pattern->cells == nullptr) return Refuse(ModuleTooLarge);
+  auto* cells = static_cast<PatternCell*>(Zeroed(static_cast<uint64_t>(pattern->rows) * channels, sizeof(PatternCell)));
+  if (cells == nullptr) return TooLarge(why, file, "pattern");
+  pattern->cells = cells;
   if (packedSize == 0 || noRows) return true;
 
   uint32_t there = std::min(packedSize, ModuleFileBytesLeft(file));
   std::vector<uint8_t> packed(there);
-  if (!ReadModuleFile(file, packed.data(), there)) return Refuse(ModuleTruncated);
-  uint32_t used = UnpackCells(packed.data(), there, pattern->cells, rows * channels);
+  if (!ReadModuleFile(file, packed.data(), there)) return CutShort(why, file, "pattern");
+  uint32_t used = UnpackCells(packed.data(), there, cells, rows * channels);
   // The next pattern starts where the cells ended, not where the packed
   // size says: that is how the format has always been read here.
   if (used < there && SeekModuleFile(file, -static_cast<int64_t>(there - used), SeekFromCurrent) < 0) {
-    return Refuse(ModuleTruncated);
+    return CutShort(why, file, "pattern");
   }
   return true;
 }
@@ -331,26 +347,25 @@ constexpr uint32_t EightBitChunk = 1 << 16;
 // widened, delta-decoded, and with one value past the loop end for the
 // interpolating mixer. The odd last byte of a 16-bit sample is passed over,
 // so the next sample starts where its header says.
-bool ReadSampleData(ModuleFile* file, Sample* sample, uint32_t fileBytes) {
+bool ReadSampleData(ModuleFile* file, Sample* sample, int16_t* data, uint32_t fileBytes, Refusal* why) {
   const uint32_t bytes = static_cast<uint32_t>(SampleFileBytes(sample));
-  int16_t* data = sample->data;
   if (sample->bits == 8) {
     // Read a chunk at a time and decoded straight into the values.
     std::vector<uint8_t> chunk(std::min(bytes, EightBitChunk));
     uint8_t value = 0;
     for (uint32_t done = 0; done < bytes;) {
       const uint32_t n = std::min(bytes - done, EightBitChunk);
-      if (!ReadModuleFile(file, chunk.data(), n)) return Refuse(ModuleTruncated);
+      if (!ReadModuleFile(file, chunk.data(), n)) return CutShort(why, file, "sample data");
       value = DecodeEightBit(chunk.data(), n, data + done, value);
       done += n;
     }
   } else {
     // The file's little-endian values are this machine's.
     static_assert(std::endian::native == std::endian::little);
-    if (!ReadModuleFile(file, data, bytes)) return Refuse(ModuleTruncated);
+    if (!ReadModuleFile(file, data, bytes)) return CutShort(why, file, "sample data");
     DecodeSixteenBit(data, sample->length);
   }
-  if (!SkipWhatIsThere(file, fileBytes - bytes)) return Refuse(ModuleTruncated);
+  if (!SkipWhatIsThere(file, fileBytes - bytes)) return CutShort(why, file, "sample data");
   if (sample->length == 0) return true;
   sample->bits = 16;
 
@@ -361,16 +376,16 @@ bool ReadSampleData(ModuleFile* file, Sample* sample, uint32_t fileBytes) {
 }
 
 // Up to 16 samples are kept; the headers and data of any more are passed over.
-bool ReadSamples(ModuleFile* file, Instrument* instrument, uint32_t count) {
+bool ReadSamples(ModuleFile* file, Instrument* instrument, uint32_t count, Refusal* why) {
   uint32_t kept = std::min(count, static_cast<uint32_t>(MaxSamplesPerInstrument));
   uint8_t headers[MaxSamplesPerInstrument * SampleHeaderBytes] = {};
-  if (!ReadWhatIsThere(file, headers, kept * SampleHeaderBytes)) return Refuse(ModuleTruncated);
+  if (!ReadWhatIsThere(file, headers, kept * SampleHeaderBytes)) return CutShort(why, file, "sample headers");
   // Each header past the 16th read takes bytes from the file, so this ends
   // with the file whatever the count says.
   uint64_t skippedBytes = 0;
   for (uint32_t i = kept; i < count && ModuleFileBytesLeft(file) > 0; ++i) {
     uint8_t header[SampleHeaderBytes] = {};
-    if (!ReadWhatIsThere(file, header, SampleHeaderBytes)) return Refuse(ModuleTruncated);
+    if (!ReadWhatIsThere(file, header, SampleHeaderBytes)) return CutShort(why, file, "sample headers");
     skippedBytes += DoubleWord(header);
   }
 
@@ -384,30 +399,35 @@ bool ReadSamples(ModuleFile* file, Instrument* instrument, uint32_t count) {
     bytesLeft -= fileBytes[i];
   }
 
+  // Written here while they are read; the module holds them as const.
+  Sample* samples[MaxSamplesPerInstrument] = {};
+  int16_t* values[MaxSamplesPerInstrument] = {};
   for (uint32_t i = 0; i < kept; ++i) {
     auto* sample = static_cast<Sample*>(Zeroed(1, sizeof(Sample)));
-    if (sample == nullptr) return Refuse(ModuleTooLarge);
+    if (sample == nullptr) return TooLarge(why, file, "samples");
     *sample = parsed[i];
+    samples[i] = sample;
     instrument->samples[i] = sample;
     instrument->sampleCount = static_cast<int32_t>(i + 1);
     if (sample->length > 0) {
-      sample->data = static_cast<int16_t*>(Zeroed(static_cast<uint64_t>(sample->length) + SpareSampleValues, sizeof(int16_t)));
-      if (sample->data == nullptr) return Refuse(ModuleTooLarge);
+      values[i] = static_cast<int16_t*>(Zeroed(static_cast<uint64_t>(sample->length) + SpareSampleValues, sizeof(int16_t)));
+      if (values[i] == nullptr) return TooLarge(why, file, "sample data");
+      sample->data = values[i];
     }
   }
   for (uint32_t i = 0; i < kept; ++i) {
-    if (!ReadSampleData(file, instrument->samples[i], fileBytes[i])) return false;
+    if (!ReadSampleData(file, samples[i], values[i], fileBytes[i], why)) return false;
   }
-  if (!SkipWhatIsThere(file, skippedBytes)) return Refuse(ModuleTruncated);
+  if (!SkipWhatIsThere(file, skippedBytes)) return CutShort(why, file, "sample data");
   return true;
 }
 
 // The header's size is taken as the file gives it: fields past a short one
 // read as 0, the bytes of a long one are passed over. An instrument the file
 // no longer holds reads as one without samples.
-bool ReadInstrument(ModuleFile* file, Instrument* instrument) {
+bool ReadInstrument(ModuleFile* file, Instrument* instrument, Refusal* why) {
   uint8_t header[InstrumentHeaderBytes] = {};
-  if (ReadSizedHeader(file, header, InstrumentHeaderBytes) == 0) return Refuse(ModuleTruncated);
+  if (ReadSizedHeader(file, header, InstrumentHeaderBytes) == 0) return CutShort(why, file, "instrument header");
   uint32_t sampleCount = Word(header + 27);
 
   if (sampleCount > 0) {
@@ -434,14 +454,14 @@ bool ReadInstrument(ModuleFile* file, Instrument* instrument) {
     CorrectEnvelope(&instrument->panningPointCount, &instrument->panningType, instrument->panningSustain,
                     instrument->panningLoopStart, instrument->panningLoopEnd);
   }
-  if (sampleCount > 0 && !ReadSamples(file, instrument, sampleCount)) return false;
+  if (sampleCount > 0 && !ReadSamples(file, instrument, sampleCount, why)) return false;
   for (int32_t i = instrument->sampleCount; i < MaxSamplesPerInstrument; ++i) instrument->samples[i] = &SilentSample;
   return true;
 }
 
-bool ReadModule(ModuleFile* file, Module* module) {
+bool ReadModule(ModuleFile* file, Module* module, Refusal* why) {
   uint32_t patternCount = 0;
-  if (!ReadHeader(file, module, &patternCount)) return false;
+  if (!ReadHeader(file, module, &patternCount, why)) return false;
 
   int32_t highest = -1;
   for (int32_t i = 0; i < module->songLength; ++i) {
@@ -451,50 +471,54 @@ bool ReadModule(ModuleFile* file, Module* module) {
   module->patternSlots = static_cast<int32_t>(patternCount) > module->referencedPatterns
                              ? static_cast<int32_t>(patternCount)
                              : module->referencedPatterns;
+  // Filled in here; the module holds both as const.
+  Pattern* patterns = nullptr;
   if (module->patternSlots > 0) {
-    module->patterns = static_cast<Pattern*>(Zeroed(static_cast<uint64_t>(module->patternSlots), sizeof(Pattern)));
-    if (module->patterns == nullptr) return Refuse(ModuleTooLarge);
+    patterns = static_cast<Pattern*>(Zeroed(static_cast<uint64_t>(module->patternSlots), sizeof(Pattern)));
+    if (patterns == nullptr) return TooLarge(why, file, "patterns");
+    module->patterns = patterns;
   }
   for (uint32_t i = 0; i < patternCount; ++i) {
-    if (!ReadPattern(file, module, &module->patterns[i])) return false;
+    if (!ReadPattern(file, module, &patterns[i], why)) return false;
   }
   for (int32_t i = static_cast<int32_t>(patternCount); i < module->patternSlots; ++i) {
-    Pattern& pattern = module->patterns[i];
+    Pattern& pattern = patterns[i];
     pattern.rows = EmptyPatternRows;
     pattern.cells = static_cast<PatternCell*>(
         Zeroed(static_cast<uint64_t>(EmptyPatternRows) * static_cast<uint64_t>(module->channelCount), sizeof(PatternCell)));
-    if (pattern.cells == nullptr) return Refuse(ModuleTooLarge);
+    if (pattern.cells == nullptr) return TooLarge(why, file, "pattern");
   }
 
+  Instrument* instruments = nullptr;
   if (module->instrumentCount > 0) {
-    module->instruments =
-        static_cast<Instrument*>(Zeroed(static_cast<uint64_t>(module->instrumentCount), sizeof(Instrument)));
-    if (module->instruments == nullptr) return Refuse(ModuleTooLarge);
+    instruments = static_cast<Instrument*>(Zeroed(static_cast<uint64_t>(module->instrumentCount), sizeof(Instrument)));
+    if (instruments == nullptr) return TooLarge(why, file, "instruments");
+    module->instruments = instruments;
   }
   for (int32_t i = 0; i < module->instrumentCount; ++i) {
-    if (!ReadInstrument(file, &module->instruments[i])) return false;
+    if (!ReadInstrument(file, &instruments[i], why)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-ModuleRefusal LastModuleRefusal() { return lastRefusal; }
-
-Module* LoadModule(const char* name) {
-  lastRefusal = ModuleLoaded;
+Module* LoadModule(const char* name, Refusal* why) {
+  Refusal refusal;
   ModuleFile* file = OpenModuleFile(name);
   if (file == nullptr) {
-    lastRefusal = CannotOpenModule;
+    if (why != nullptr) *why = Refuse(RefusalKind::CannotOpen, "file", "cannot be opened");
     return nullptr;
   }
   auto* module = static_cast<Module*>(Zeroed(1, sizeof(Module)));
-  bool read = module != nullptr ? ReadModule(file, module) : Refuse(ModuleTooLarge);
+  bool read = module != nullptr ? ReadModule(file, module, &refusal) : TooLarge(&refusal, file, "module");
   CloseModuleFile(file);
   if (!read) {
     FreeModule(module);
+    if (why != nullptr) *why = std::move(refusal);
     return nullptr;
   }
+  if (why != nullptr) *why = Refusal{};
   return module;
 }
 
@@ -502,19 +526,20 @@ bool FreeModule(Module* module) {
   if (module == nullptr) return false;
   if (module->instruments != nullptr) {
     for (int32_t i = 0; i < module->instrumentCount; ++i) {
-      Instrument& instrument = module->instruments[i];
+      const Instrument& instrument = module->instruments[i];
       for (int32_t s = 0; s < instrument.sampleCount; ++s) {
-        Sample* sample = instrument.samples[s];
+        const Sample* sample = instrument.samples[s];
         if (sample == nullptr || sample == &SilentSample) continue;
-        std::free(sample->data);
-        std::free(sample);
+        // The module owns what it points at; only playing needs it const.
+        std::free(const_cast<int16_t*>(sample->data));
+        std::free(const_cast<Sample*>(sample));
       }
     }
-    std::free(module->instruments);
+    std::free(const_cast<Instrument*>(module->instruments));
   }
   if (module->patterns != nullptr) {
-    for (int32_t i = 0; i < module->patternSlots; ++i) std::free(module->patterns[i].cells);
-    std::free(module->patterns);
+    for (int32_t i = 0; i < module->patternSlots; ++i) std::free(const_cast<PatternCell*>(module->patterns[i].cells));
+    std::free(const_cast<Pattern*>(module->patterns));
   }
   std::free(module);
   return true;

@@ -1,34 +1,15 @@
-// The device, its one looping header, the output thread and the plug-in's
-// one player.
-#include <windows.h>
-#include <mmsystem.h>
-
+// The device, its one looping header and the output thread, over the
+// caller's Output record; the thread is given the record when it starts.
 #include "trackplay/output.hpp"
-#include "trackplay/player.hpp"
 
 namespace {
 
-// Everything that lives while a module plays. The player is large and the
-// process has one: it stays here, in static storage, for the process's life.
-struct Output {
-  HWAVEOUT device;
-  WAVEHDR header;
-  HANDLE thread;
-  // Manual-reset, set while the thread may refill; the thread is never
-  // suspended, because a thread stopped inside the sound system while it
-  // holds a lock there would freeze the next device call.
-  HANDLE runEvent;
-  HANDLE stopEvent;  // manual-reset, set once to end the thread
-  Player player;
-};
-
-Output output{};
-
 constexpr DWORD PositionCheckMs = 5;
 
-bool StopSignalled() { return WaitForSingleObject(output.stopEvent, 0) == WAIT_OBJECT_0; }
+bool StopSignalled(const Output& output) { return WaitForSingleObject(output.stopEvent, 0) == WAIT_OBJECT_0; }
 
-DWORD WINAPI OutputThread(void*) {
+DWORD WINAPI OutputThread(void* parameter) {
+  Output& output = *static_cast<Output*>(parameter);
   PlayedBytes played{0, 0};
   // With both set, the lower index is reported: stop wins over run. The
   // stop event is set before anyone waits for this thread, so the wait ends.
@@ -44,7 +25,7 @@ DWORD WINAPI OutputThread(void*) {
     // block it plays now. Stop is looked for between blocks, and no module
     // makes a block cost more than a fraction of a millisecond, so stop
     // never waits long for this thread.
-    while (output.player.writeBlock != playing && !StopSignalled()) FillBlock(output.player);
+    while (output.player.writeBlock != playing && !StopSignalled(output)) FillBlock(output.player);
     // The position is looked at again after this period, or never when
     // stop comes in the meantime.
     if (WaitForSingleObject(output.stopEvent, PositionCheckMs) != WAIT_TIMEOUT) break;
@@ -52,7 +33,7 @@ DWORD WINAPI OutputThread(void*) {
   return 0;
 }
 
-void CloseDevice() {
+void CloseDevice(Output& output) {
   if (output.device == nullptr) return;
   waveOutReset(output.device);
   if (output.header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(output.device, &output.header, sizeof output.header);
@@ -61,7 +42,7 @@ void CloseDevice() {
   output.header = WAVEHDR{};
 }
 
-void CloseEvents() {
+void CloseEvents(Output& output) {
   if (output.runEvent != nullptr) CloseHandle(output.runEvent);
   if (output.stopEvent != nullptr) CloseHandle(output.stopEvent);
   output.runEvent = nullptr;
@@ -69,11 +50,11 @@ void CloseEvents() {
 }
 
 // The thread's events and the thread itself, which starts refilling at once.
-bool StartThread() {
+bool StartThread(Output& output) {
   output.runEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   output.stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (output.runEvent == nullptr || output.stopEvent == nullptr) return false;
-  output.thread = CreateThread(nullptr, 0, OutputThread, nullptr, 0, nullptr);
+  output.thread = CreateThread(nullptr, 0, OutputThread, &output, 0, nullptr);
   if (output.thread == nullptr) return false;
   SetThreadPriority(output.thread, THREAD_PRIORITY_TIME_CRITICAL);
   return true;
@@ -81,8 +62,8 @@ bool StartThread() {
 
 }  // namespace
 
-bool StartOutput(Module* module) {
-  StopOutput(module);
+bool StartOutput(Output& output, const Module* module) {
+  StopOutput(output, module);
 
   WAVEFORMATEX format{};
   format.wFormatTag = WAVE_FORMAT_PCM;
@@ -96,7 +77,7 @@ bool StartOutput(Module* module) {
     return false;
   }
   if (!StartPlayer(output.player, module)) {
-    CloseDevice();
+    CloseDevice(output);
     return false;
   }
   // The whole ring is the one buffer, played over and over (practically
@@ -107,7 +88,7 @@ bool StartOutput(Module* module) {
   header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
   header.dwLoops = 0xFFFFFFFFu;
   if (waveOutPrepareHeader(output.device, &header, sizeof header) != MMSYSERR_NOERROR) {
-    CloseDevice();
+    CloseDevice(output);
     ReleasePlayer(output.player);
     return false;
   }
@@ -116,15 +97,15 @@ bool StartOutput(Module* module) {
   } while (output.player.writeBlock != 0);
   waveOutWrite(output.device, &header, sizeof header);
 
-  if (!StartThread()) {
+  if (!StartThread(output)) {
     // No refills: the ring would repeat its two seconds for ever.
-    StopOutput(module);
+    StopOutput(output, module);
     return false;
   }
   return true;
 }
 
-bool StopOutput(Module* module) {
+bool StopOutput(Output& output, const Module* module) {
   if (module == nullptr) return false;
   if (output.thread != nullptr) {
     // Paused or not, the thread waits on the stop event too: one signal
@@ -135,20 +116,20 @@ bool StopOutput(Module* module) {
     CloseHandle(output.thread);
     output.thread = nullptr;
   }
-  CloseEvents();
-  CloseDevice();
+  CloseEvents(output);
+  CloseDevice(output);
   ReleasePlayer(output.player);
   return true;
 }
 
-void PauseOutput() {
+void PauseOutput(Output& output) {
   // The thread finishes the refill it may be in and then waits; the
   // device stops taking from the ring.
   if (output.runEvent != nullptr) ResetEvent(output.runEvent);
   if (output.device != nullptr) waveOutPause(output.device);
 }
 
-void ResumeOutput() {
+void ResumeOutput(Output& output) {
   if (output.device != nullptr) waveOutRestart(output.device);
   if (output.runEvent != nullptr) SetEvent(output.runEvent);
 }

@@ -31,14 +31,14 @@ bool AllocateRings(Player& player) {
 
 }  // namespace
 
-void ResetPlayer(Player& player, Module* module) {
+void ResetPlayer(Player& player, const Module* module) {
   ClearVoices(player);
   player.module = module;
   ResetPlayback(player);
   player.writeBlock = 0;
 }
 
-bool StartPlayer(Player& player, Module* module) {
+bool StartPlayer(Player& player, const Module* module) {
   if (!AllocateRings(player)) {
     ReleasePlayer(player);
     return false;

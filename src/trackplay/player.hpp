@@ -1,7 +1,8 @@
 // The player: everything one playing module needs, in one record. The
 // plug-in keeps one for the whole process; the tools, the fuzz target and
 // every test make their own. The sequencer and the mixer take the player
-// they work on.
+// they work on. The module is only read, so any number of players may play
+// one loaded module at once.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,13 @@ struct Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  Module* module = nullptr;  // the module being played; the caller owns it
+  const Module* module = nullptr;  // the module being played; the caller owns it
+  SongPosition position{};
   Channel channels[ChannelSlots]{};
+  // E5x gives a sample a finetune for the rest of the play, in every
+  // channel that plays it; kept here by instrument and slot.
+  SampleFinetunes finetunes{};
+  FrequencyCache frequencies{};
   Voice voices[VoiceCount]{};
   // Both rings hold RingFrames frames, left sample first, block b at frames
   // b * BlockFrames on; none until StartPlayer.
@@ -32,11 +38,11 @@ struct Player {
 // Puts the module at its start on this player: silent voices, the
 // sequencer at the song's first row, the ring from its first block. Rings
 // already there stay; this is all the sequencer alone needs.
-void ResetPlayer(Player& player, Module* module);
+void ResetPlayer(Player& player, const Module* module);
 
 // Zeroed rings (any old ones released), then ResetPlayer. False, with no
 // rings and no module kept, when memory runs out.
-bool StartPlayer(Player& player, Module* module);
+bool StartPlayer(Player& player, const Module* module);
 
 // Releases the rings and forgets the module, which stays the caller's.
 // Fine on a player that never started or was released before.

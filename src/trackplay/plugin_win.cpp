@@ -14,47 +14,55 @@ namespace {
 constexpr size_t PathBufferSize = 512;
 constexpr uint32_t Paused = 0xFFFFFFFFu;
 
-Module* currentModule = nullptr;
-uint32_t pausedFlag = 0;
-char pathBuffer[PathBufferSize];
+// The plug-in's state for the life of the process. The game calls the
+// descriptor's functions with no pointer of ours to find it by, so it is
+// the one record kept in static storage.
+struct PlugIn {
+  Module* module;  // the one playing (or paused), until stop
+  uint32_t pausedFlag;
+  char path[PathBufferSize];
+  Output output;
+};
+
+PlugIn plugIn{};
 
 void Init() { InstallWin32FileCallbacks(); }
 
 void Play(const char* name) {
   // The game stops before it plays something else.
-  if (currentModule != nullptr || name == nullptr) return;
+  if (plugIn.module != nullptr || name == nullptr) return;
   // A name that does not fit the buffer is refused rather than cut to
   // another file's name.
   size_t length = strnlen(name, PathBufferSize);
   if (length >= PathBufferSize) return;
-  std::memcpy(pathBuffer, name, length + 1);
-  Module* module = LoadModule(pathBuffer);
+  std::memcpy(plugIn.path, name, length + 1);
+  Module* module = LoadModule(plugIn.path);
   if (module == nullptr) return;
-  currentModule = module;
+  plugIn.module = module;
   // Without a device the module stays loaded, silent, until stop.
-  StartOutput(module);
+  StartOutput(plugIn.output, module);
 }
 
 int32_t Pause() {
-  pausedFlag = ~pausedFlag;
-  if (pausedFlag == Paused) {
-    PauseOutput();
+  plugIn.pausedFlag = ~plugIn.pausedFlag;
+  if (plugIn.pausedFlag == Paused) {
+    PauseOutput(plugIn.output);
     return 1;
   }
-  ResumeOutput();
+  ResumeOutput(plugIn.output);
   return 0;
 }
 
 int32_t Status() {
-  if (pausedFlag != Paused) return 0;
-  return currentModule != nullptr ? 2 : 1;
+  if (plugIn.pausedFlag != Paused) return 0;
+  return plugIn.module != nullptr ? 2 : 1;
 }
 
 void Stop() {
-  if (currentModule == nullptr) return;
-  StopOutput(currentModule);
-  FreeModule(currentModule);
-  currentModule = nullptr;
+  if (plugIn.module == nullptr) return;
+  StopOutput(plugIn.output, plugIn.module);
+  FreeModule(plugIn.module);
+  plugIn.module = nullptr;
 }
 
 const PluginDescriptor Template = {"mod,xm", Init, Play, Pause, Status, Stop, nullptr, 0, 0};

@@ -10,19 +10,11 @@
 
 namespace {
 
-constexpr uint8_t TonePortamentoEffect = 3;
-constexpr uint8_t TonePortamentoVolumeSlideEffect = 5;
-constexpr uint8_t TremoloEffect = 7;
-constexpr uint8_t KeyOffEffect = 20;
 constexpr int32_t NoteCount = 96;
 constexpr int32_t LowestBpm = 1;
 constexpr int32_t HighestBpm = 255;
 constexpr int32_t LowestDefaultSpeed = 1;
 constexpr int32_t HighestDefaultSpeed = 255;
-
-int32_t ActiveChannels(const Module* module) {
-  return std::clamp<int32_t>(module->channelCount, 0, ChannelSlots);
-}
 
 // The pattern at an order position; none past the song or the slots.
 const Pattern* PatternAt(const Module* module, int32_t orderPosition) {
@@ -34,10 +26,8 @@ const Pattern* PatternAt(const Module* module, int32_t orderPosition) {
 }
 
 // The cells of the current row, or none.
-const PatternCell* CurrentRow(const Module* module) {
-  const Pattern* pattern = PatternAt(module, module->orderPosition);
-  if (pattern == nullptr || module->row < 0 || module->row >= pattern->rows) return nullptr;
-  return pattern->cells + static_cast<int64_t>(module->row) * module->channelCount;
+const PatternCell* CurrentRow(const Module* module, const SongPosition& at) {
+  return RowCells(module, at.orderPosition, at.row);
 }
 
 int32_t RowsAt(const Module* module, int32_t orderPosition) {
@@ -54,32 +44,30 @@ bool IsNote(uint8_t n) { return n != 0 && n != KeyOffNote; }
 
 struct Resolved {
   const Instrument* instrument;
-  Sample* sample;
+  const Sample* sample;
+  // The finetune it plays with, and where E5x keeps another; none for the
+  // silent stand-in, whose finetune stays 0.
+  int8_t finetune;
+  FinetuneOverride* finetuneOverride;
 };
 
 // A missing instrument or sample slot plays as the silent stand-ins.
-Resolved Resolve(const Module* module, const Channel* channel) {
+Resolved Resolve(Player& player, const Channel* channel) {
+  const Module* module = player.module;
   if (channel->instrument >= module->instrumentCount || module->instruments == nullptr) {
-    return {&EmptyInstrument, &SilentSample};
+    return {&EmptyInstrument, &SilentSample, 0, nullptr};
   }
   const Instrument* instrument = &module->instruments[channel->instrument];
   uint8_t slot = instrument->noteSample[std::min<int32_t>(channel->note, NoteCount - 1)];
-  Sample* sample = slot < MaxSamplesPerInstrument ? instrument->samples[slot] : nullptr;
-  return {instrument, sample != nullptr ? sample : &SilentSample};
+  const Sample* sample = slot < MaxSamplesPerInstrument ? instrument->samples[slot] : nullptr;
+  if (sample == nullptr || sample == &SilentSample) return {instrument, &SilentSample, 0, nullptr};
+  FinetuneOverride* override = &player.finetunes.slot[channel->instrument][slot];
+  return {instrument, sample, override->set ? override->value : sample->finetune, override};
 }
 
 int32_t NotePeriod(const Module* module, uint8_t realNote, int8_t finetune) {
   if (module->flags & LinearFrequencies) return 7680 - 64 * realNote - finetune / 2;
   return AmigaPeriod(realNote, finetune);
-}
-
-void StepEnvelopes(Channel* channel, const Instrument* instrument) {
-  if ((instrument->volumeType & EnvelopeOn) && !channel->volEnvDone) {
-    StepEnvelope(channel, VolumeEnvelope(instrument), VolumeEnvelopeState(channel), UpdateVolume);
-  }
-  if ((instrument->panningType & EnvelopeOn) && !channel->panEnvDone) {
-    StepEnvelope(channel, PanningEnvelope(instrument), PanningEnvelopeState(channel), UpdatePanning);
-  }
 }
 
 void FadeOut(Channel* channel, const Instrument* instrument) {
@@ -88,18 +76,14 @@ void FadeOut(Channel* channel, const Instrument* instrument) {
   channel->updates |= UpdateVolume;
 }
 
-constexpr uint8_t ExtendedEffect = 14;
-constexpr uint8_t NoteDelayCommand = 0xD;
-
 // A note delay EDy with y above 0: the cell's note (or key-off) waits for tick y.
 bool DelaysNote(const PatternCell& cell) {
-  return cell.effectType == ExtendedEffect && (cell.effectParameter >> 4) == NoteDelayCommand &&
-         (cell.effectParameter & 15) != 0;
+  return IsExtendedCommand(cell, NoteDelay) && (cell.effectParameter & 15) != 0;
 }
 
 // Tone portamento by the effect or by the volume column's Fy.
 bool SlidesToNote(const PatternCell& cell) {
-  return cell.effectType == TonePortamentoEffect || cell.effectType == TonePortamentoVolumeSlideEffect ||
+  return cell.effectType == TonePortamento || cell.effectType == TonePortamentoVolumeSlide ||
          (cell.volume >> 4) == 0xF;
 }
 
@@ -108,7 +92,7 @@ bool SlidesToNote(const PatternCell& cell) {
 // on the row's first tick. The delayed one cuts a note without a volume
 // envelope; with one, it starts the envelopes again and the key stays held.
 void KeyOffOnTick(Channel* channel, const PatternCell& cell, const Instrument* instrument, int32_t tick) {
-  if (cell.effectType == KeyOffEffect && cell.effectParameter == tick) ReleaseKey(channel, instrument);
+  if (cell.effectType == KeyOff && cell.effectParameter == tick) ReleaseKey(channel, instrument);
   if (CellNote(cell) == KeyOffNote && DelaysNote(cell) && (cell.effectParameter & 15) == tick) {
     ReleaseKey(channel, instrument);
     if (instrument->volumeType & EnvelopeOn) RestartEnvelopes(channel);
@@ -117,8 +101,8 @@ void KeyOffOnTick(Channel* channel, const PatternCell& cell, const Instrument* i
 
 // Plays the row's cell up to the voice update, which ProcessRow does for
 // every channel afterwards; gives the sample the channel plays.
-Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
-  Module* module = player.module;
+const Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
+  const Module* module = player.module;
   uint8_t n = CellNote(cell);
   uint8_t i = cell.instrument;
   uint8_t e = cell.effectType;
@@ -137,20 +121,21 @@ Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, b
   } else if (i != 0 && !porta) {
     channel->pendingInstrument = i;
   }
-  Resolved resolved = Resolve(module, channel);
+  Resolved resolved = Resolve(player, channel);
 
-  CellContext context{module, channel, &cell, resolved.instrument, resolved.sample, jumpSeen,
-                      channel->period, channel->volume, channel->panning};
+  CellContext context{module,           &player.position,          channel,           &cell,
+                      resolved.instrument, resolved.sample,        resolved.finetune, resolved.finetuneOverride,
+                      jumpSeen,         channel->period,           channel->volume,   channel->panning};
 
   // The last tremolo tick's offset stays in the volume once tremolo ends.
-  if (channel->lastEffect == TremoloEffect && e != TremoloEffect) channel->volume += channel->volumeDelta;
+  if (channel->lastEffect == Tremolo && e != Tremolo) channel->volume += channel->volumeDelta;
   channel->volumeDelta = 0;
   channel->updates = 0;
   channel->lastEffect = e;
 
   if (IsNote(n)) {
     channel->realNote = static_cast<uint8_t>(resolved.sample->relativeNote + n - 1);
-    channel->notePeriod = NotePeriod(module, channel->realNote, resolved.sample->finetune);
+    channel->notePeriod = NotePeriod(module, channel->realNote, resolved.finetune);
     if (!porta) channel->period = channel->notePeriod;
     channel->updates = StartNote;
   }
@@ -162,14 +147,9 @@ Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, b
   if (n == KeyOffNote && !DelaysNote(cell)) ReleaseKey(channel, resolved.instrument);
   if (cell.volume != 0) ApplyVolumeColumn(channel, cell.volume);
   // Kxx keys off on tick xx; K00 at once, after the cell's volume.
-  if (e == KeyOffEffect && cell.effectParameter == 0) ReleaseKey(channel, resolved.instrument);
+  if (e == KeyOff && cell.effectParameter == 0) ReleaseKey(channel, resolved.instrument);
 
-  if ((resolved.instrument->volumeType & EnvelopeOn) && !channel->volEnvDone) {
-    StepEnvelope(channel, VolumeEnvelope(resolved.instrument), VolumeEnvelopeState(channel), UpdateVolume);
-  }
-  if ((resolved.instrument->panningType & EnvelopeOn) && !channel->panEnvDone) {
-    StepEnvelope(channel, PanningEnvelope(resolved.instrument), PanningEnvelopeState(channel), UpdatePanning);
-  }
+  StepEnvelopes(channel, resolved.instrument);
   FadeOut(channel, resolved.instrument);
 
   FirstTickEffect(context);
@@ -177,15 +157,15 @@ Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, b
   return resolved.sample;
 }
 
-Sample* PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) {
-  Module* module = player.module;
-  Resolved resolved = Resolve(module, channel);
-  CellContext context{module, channel, &cell, resolved.instrument, resolved.sample, nullptr,
-                      channel->period, channel->volume, channel->panning};
+const Sample* PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) {
+  Resolved resolved = Resolve(player, channel);
+  CellContext context{player.module,       &player.position, channel,           &cell,
+                      resolved.instrument, resolved.sample,  resolved.finetune, resolved.finetuneOverride,
+                      nullptr,             channel->period,  channel->volume,   channel->panning};
   channel->volumeDelta = 0;
   channel->periodDelta = 0;
   channel->updates = 0;
-  KeyOffOnTick(channel, cell, resolved.instrument, module->tick);
+  KeyOffOnTick(channel, cell, resolved.instrument, player.position.tick);
   StepEnvelopes(channel, resolved.instrument);
   FadeOut(channel, resolved.instrument);
   FollowingTickVolumeColumn(channel, cell.volume);
@@ -197,8 +177,8 @@ Sample* PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) 
 // Pushes every channel into its voice once all cells of the tick are
 // played: a global volume change is heard from its own tick in every
 // channel, left or right of the one that made it.
-void UpdateVoices(Player& player, Sample* const* samples, int32_t globalVolumeBefore) {
-  bool globalChanged = player.module->globalVolume != globalVolumeBefore;
+void UpdateVoices(Player& player, const Sample* const* samples, int32_t globalVolumeBefore) {
+  bool globalChanged = player.position.globalVolume != globalVolumeBefore;
   for (int32_t c = 0; c < ActiveChannels(player.module); ++c) {
     Channel* channel = &player.channels[c];
     if (globalChanged) channel->updates |= UpdateVolume;
@@ -212,27 +192,33 @@ void UpdateVoices(Player& player, Sample* const* samples, int32_t globalVolumeBe
 
 }  // namespace
 
-void SetBpm(Module* module, int32_t bpm) {
+int32_t ActiveChannels(const Module* module) { return std::clamp<int32_t>(module->channelCount, 0, ChannelSlots); }
+
+const PatternCell* RowCells(const Module* module, int32_t orderPosition, int32_t row) {
+  const Pattern* pattern = PatternAt(module, orderPosition);
+  if (pattern == nullptr || row < 0 || row >= pattern->rows) return nullptr;
+  return pattern->cells + static_cast<int64_t>(row) * module->channelCount;
+}
+
+void SetBpm(SongPosition* position, int32_t bpm) {
   // BPM 0 would make a tick last for ever; the file may say anything.
   bpm = std::clamp(bpm, LowestBpm, HighestBpm);
-  module->bpm = bpm;
+  position->bpm = bpm;
   // A tick lasts 2.5 / BPM seconds.
-  module->samplesPerTick = OutputRate * 5 / (2 * bpm);
+  position->samplesPerTick = OutputRate * 5 / (2 * bpm);
 }
 
 void ResetPlayback(Player& player) {
-  Module* module = player.module;
-  module->globalVolume = module->initialGlobalVolume;
-  module->nextOrder = -1;
-  module->nextRow = -1;
+  const Module* module = player.module;
+  SongPosition& at = player.position;
+  at = SongPosition{};
+  at.globalVolume = module->initialGlobalVolume;
+  at.nextOrder = -1;
+  at.nextRow = -1;
   // The header's words are unsigned; out-of-range speeds become the nearest usable one.
-  module->speed = std::clamp<int32_t>(static_cast<uint16_t>(module->defaultSpeed), LowestDefaultSpeed, HighestDefaultSpeed);
-  module->row = 0;
-  module->orderPosition = 0;
-  module->samplesLeftInTick = 0;
-  module->tick = 0;
-  module->delayTicks = 0;
-  SetBpm(module, static_cast<uint16_t>(module->defaultBpm));
+  at.speed = std::clamp<int32_t>(static_cast<uint16_t>(module->defaultSpeed), LowestDefaultSpeed, HighestDefaultSpeed);
+  SetBpm(&at, static_cast<uint16_t>(module->defaultBpm));
+  player.finetunes = SampleFinetunes{};
   for (int32_t c = 0; c < ActiveChannels(module); ++c) {
     player.channels[c] = Channel{};
     player.channels[c].voice = &player.voices[c];
@@ -240,40 +226,41 @@ void ResetPlayback(Player& player) {
 }
 
 void TickModule(Player& player) {
-  Module* module = player.module;
-  if (module->tick != 0) {
+  const Module* module = player.module;
+  SongPosition& at = player.position;
+  if (at.tick != 0) {
     ProcessTick(player);
   } else {
-    if (module->nextOrder >= 0) module->orderPosition = module->nextOrder;
-    if (module->nextRow >= 0) module->row = module->nextRow;
+    if (at.nextOrder >= 0) at.orderPosition = at.nextOrder;
+    if (at.nextRow >= 0) at.row = at.nextRow;
     // A break or loop may name a row the pattern does not have.
-    if (module->row >= RowsAt(module, module->orderPosition)) module->row = 0;
+    if (at.row >= RowsAt(module, at.orderPosition)) at.row = 0;
     ProcessRow(player);
-    if (module->nextRow == -1) {
-      module->nextRow = module->row + 1;
-      if (module->nextRow >= RowsAt(module, module->orderPosition)) {
-        module->nextOrder = module->orderPosition + 1;
-        if (module->nextOrder >= module->songLength) module->nextOrder = module->restartPosition;
-        module->nextRow = 0;
+    if (at.nextRow == -1) {
+      at.nextRow = at.row + 1;
+      if (at.nextRow >= RowsAt(module, at.orderPosition)) {
+        at.nextOrder = at.orderPosition + 1;
+        if (at.nextOrder >= module->songLength) at.nextOrder = module->restartPosition;
+        at.nextRow = 0;
       }
     }
   }
-  module->tick += 1;
-  if (module->tick >= module->speed + module->delayTicks) {
-    module->delayTicks = 0;
-    module->tick = 0;
+  at.tick += 1;
+  if (at.tick >= at.speed + at.delayTicks) {
+    at.delayTicks = 0;
+    at.tick = 0;
   }
 }
 
 void ProcessRow(Player& player) {
-  Module* module = player.module;
-  module->nextRow = -1;
-  module->nextOrder = -1;
+  const Module* module = player.module;
+  player.position.nextRow = -1;
+  player.position.nextOrder = -1;
   bool jumpSeen = false;
-  const PatternCell* row = CurrentRow(module);
+  const PatternCell* row = CurrentRow(module, player.position);
   if (row == nullptr) return;
-  int32_t globalVolume = module->globalVolume;
-  Sample* samples[ChannelSlots];
+  int32_t globalVolume = player.position.globalVolume;
+  const Sample* samples[ChannelSlots];
   for (int32_t c = 0; c < ActiveChannels(module); ++c) {
     samples[c] = PlayRowCell(player, &player.channels[c], row[c], &jumpSeen);
   }
@@ -282,10 +269,10 @@ void ProcessRow(Player& player) {
 
 void ProcessTick(Player& player) {
   const Module* module = player.module;
-  const PatternCell* row = CurrentRow(module);
+  const PatternCell* row = CurrentRow(module, player.position);
   if (row == nullptr) return;
-  int32_t globalVolume = module->globalVolume;
-  Sample* samples[ChannelSlots];
+  int32_t globalVolume = player.position.globalVolume;
+  const Sample* samples[ChannelSlots];
   for (int32_t c = 0; c < ActiveChannels(module); ++c) samples[c] = PlayTickCell(player, &player.channels[c], row[c]);
   UpdateVoices(player, samples, globalVolume);
 }

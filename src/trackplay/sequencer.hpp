@@ -1,6 +1,7 @@
 // The sequencer: walks the order list, rows and ticks of a Module and keeps
 // one Channel per pattern channel, whose result UpdateVoice pushes into the
-// mixer's voices once per tick.
+// mixer's voices once per tick. Where the song is and how fast it goes is
+// the player's SongPosition; the module is only read.
 #pragma once
 
 #include <cstdint>
@@ -80,13 +81,55 @@ struct Channel {
 // Frames per second of the output.
 constexpr int32_t OutputRate = 44100;
 
+// Where one play of a song is, its tempo and its global volume: everything
+// the sequencer moves on as it plays.
+struct SongPosition {
+  int32_t tick;  // the tick of the row played next; 0 starts a row
+  int32_t speed;  // ticks per row
+  int32_t bpm;
+  int32_t row;
+  int32_t orderPosition;
+  int32_t delayTicks;  // a pattern delay's ticks added to this row
+  int32_t nextRow;  // -1 until the row just played says where to go
+  int32_t nextOrder;  // -1 for the same order
+  int32_t samplesLeftInTick;  // frames of the current tick the mixer still owes
+  int32_t samplesPerTick;
+  int32_t globalVolume;  // 0..64
+  uint8_t globalSlideMemory;
+};
+
+// A finetune E5x gave the sample in one slot of one instrument. It holds
+// for the rest of the play, in every channel.
+struct FinetuneOverride {
+  uint8_t set;
+  int8_t value;
+};
+// By the channel's 0-based instrument (any byte) and the sample's slot.
+struct SampleFinetunes {
+  FinetuneOverride slot[256][MaxSamplesPerInstrument];
+};
+
+// Hz of every note's period in linear mode (down to 0) and a wide margin
+// for slides, each worked out the first time the player needs it and kept
+// plus one, so 0 means not yet. The highest frequency a voice steps by
+// (OutputRate x MaxStepValues) fits 32 bits with room to spare.
+struct FrequencyCache {
+  static constexpr int32_t Periods = 1 << 14;
+  uint32_t plusOne[Periods];
+};
+
 struct Player;
 
 // The player's module at its first row, with its header's speed and BPM,
 // and its channels fresh, each on its own voice.
 void ResetPlayback(Player& player);
-void SetBpm(Module* module, int32_t bpm);
-// The module's tickRoutine: one call per tick of the player's module.
+void SetBpm(SongPosition* position, int32_t bpm);
+// The pattern channels the sequencer plays: the module's, at most ChannelSlots.
+int32_t ActiveChannels(const Module* module);
+// The cells of one row, or none when the order or row has no pattern there.
+const PatternCell* RowCells(const Module* module, int32_t orderPosition, int32_t row);
+// One tick of the player's module: the mixer calls it whenever a tick's
+// frames are done.
 void TickModule(Player& player);
 void ProcessRow(Player& player);
 void ProcessTick(Player& player);

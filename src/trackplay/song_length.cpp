@@ -3,32 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "trackplay/effects.hpp"
 #include "trackplay/player.hpp"
 
 namespace {
 
-constexpr uint8_t PositionJumpEffect = 0x0B;
-constexpr uint8_t ExtendedEffect = 0x0E;
-constexpr uint8_t PatternLoopCommand = 0x6;
-
-// The cells of one row, or none when the order or row has no pattern there.
-const PatternCell* RowCells(const Module* module, int32_t order, int32_t row) {
-  if (order < 0 || order >= module->songLength || module->patterns == nullptr) return nullptr;
-  int32_t index = module->orderTable[order];
-  if (index >= module->patternSlots) return nullptr;
-  const Pattern& pattern = module->patterns[index];
-  if (pattern.cells == nullptr || row < 0 || row >= pattern.rows) return nullptr;
-  return pattern.cells + static_cast<int64_t>(row) * module->channelCount;
-}
-
-int32_t ChannelsOf(const Module* module) {
-  return module->channelCount < 0 ? 0 : module->channelCount > ChannelSlots ? ChannelSlots : module->channelCount;
-}
-
 bool HoldsPositionJump(const Module* module, const PatternCell* cells) {
   if (cells == nullptr) return false;
-  for (int32_t c = 0; c < ChannelsOf(module); ++c) {
-    if (cells[c].effectType == PositionJumpEffect) return true;
+  for (int32_t c = 0; c < ActiveChannels(module); ++c) {
+    if (cells[c].effectType == PositionJump) return true;
   }
   return false;
 }
@@ -37,10 +20,9 @@ bool HoldsPositionJump(const Module* module, const PatternCell* cells) {
 // that has passes left: the rows it repeats belong to the song.
 bool LoopsBack(const Player& player, const PatternCell* cells) {
   if (cells == nullptr) return false;
-  for (int32_t c = 0; c < ChannelsOf(player.module); ++c) {
+  for (int32_t c = 0; c < ActiveChannels(player.module); ++c) {
     const PatternCell& cell = cells[c];
-    bool loopCommand = cell.effectType == ExtendedEffect && (cell.effectParameter >> 4) == PatternLoopCommand &&
-                       (cell.effectParameter & 15) != 0;
+    bool loopCommand = IsExtendedCommand(cell, PatternLoop) && (cell.effectParameter & 15) != 0;
     if (loopCommand && player.channels[c].loopCounter != 0) return true;
   }
   return false;
@@ -48,13 +30,13 @@ bool LoopsBack(const Player& player, const PatternCell* cells) {
 
 }  // namespace
 
-SongLength MeasureSong(Module* module, int32_t passes, uint64_t capFrames) {
+SongLength MeasureSong(const Module* module, int32_t passes, uint64_t capFrames) {
   SongLength length;
   if (module == nullptr || passes < 1) return length;
-  // The sequencer keeps its position in the module; it goes back as it was.
-  const Module saved = *module;
+  // A player of its own: whoever else plays the module is not disturbed.
   PlayerPtr player = NewPlayer();
   ResetPlayer(*player, module);
+  const SongPosition& at = player->position;
 
   // One mark per row played in this play: 256 orders of at most 256 rows.
   std::vector<uint8_t> played(256 * 256, 0);
@@ -65,11 +47,11 @@ SongLength MeasureSong(Module* module, int32_t passes, uint64_t capFrames) {
   int32_t lastOrder = -1;
   int32_t lastRow = -1;
   while (length.frames < capFrames) {
-    const bool rowStarts = module->tick == 0;
-    module->tickRoutine(*player);
+    const bool rowStarts = at.tick == 0;
+    TickModule(*player);
     if (rowStarts) {
-      const int32_t order = module->orderPosition;
-      const int32_t row = module->row;
+      const int32_t order = at.orderPosition;
+      const int32_t row = at.row;
       if (lastOrder >= 0) {
         const PatternCell* lastCells = RowCells(module, lastOrder, lastRow);
         const bool loopPass = order == lastOrder && row <= lastRow && LoopsBack(*player, lastCells);
@@ -92,9 +74,8 @@ SongLength MeasureSong(Module* module, int32_t passes, uint64_t capFrames) {
       lastOrder = order;
       lastRow = row;
     }
-    length.frames += static_cast<uint64_t>(module->samplesPerTick);
+    length.frames += static_cast<uint64_t>(at.samplesPerTick);
   }
   if (length.frames > capFrames) length.frames = capFrames;
-  *module = saved;
   return length;
 }

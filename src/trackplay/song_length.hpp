@@ -15,6 +15,6 @@ struct SongLength {
 // the frames of `passes` plays of the song. One play ends where the order
 // list runs out and the song would start again, or where a jump returns to
 // a row already played in this play; a pattern loop's passes are part of
-// the song. Counting stops at `capFrames`. The module's playing position
-// is the same afterwards as before.
-SongLength MeasureSong(Module* module, int32_t passes, uint64_t capFrames);
+// the song. Counting stops at `capFrames`. It plays on a player of its own,
+// so players of the same module, playing or not, are left as they are.
+SongLength MeasureSong(const Module* module, int32_t passes, uint64_t capFrames);

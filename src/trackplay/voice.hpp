@@ -27,7 +27,7 @@ struct Voice {
   int32_t volume;       // 0..127
   int32_t panning;      // 0..255, 0 left, 255 right
   int32_t startOffset;  // where the next started note begins
-  Sample* sample;       // none: silent and skipped
+  const Sample* sample;  // none: silent and skipped
   // Gains the ramp heads for, in the units of currentLeft: the left one
   // from 255 - panning, the right one from panning, each times the volume
   // before rounding (fineVolume) / 255.

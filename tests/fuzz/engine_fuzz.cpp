@@ -62,7 +62,7 @@ void BuildSample(FuzzedDataProvider& in, Built& built, Sample* sample) {
   if (size >= 256 - LongCount) {
     int which = 255 - size;
     sample->length = LongLengths[which];
-    sample->data = const_cast<int16_t*>(LongData(which));
+    sample->data = LongData(which);
   } else if (size % 64 != 0) {
     sample->length = size % 64 < 8 ? size % 8 : size * 3u;
     built.values.emplace_back(sample->length + SpareSampleValues);
@@ -121,7 +121,6 @@ void BuildInstrument(FuzzedDataProvider& in, Built& built, Instrument* instrumen
 
 void BuildModule(FuzzedDataProvider& in, Built& built) {
   Module& m = built.module;
-  m.tickRoutine = TickModule;
   m.initialGlobalVolume = 64;
   m.channelCount = in.ConsumeIntegralInRange<int16_t>(1, 32);
   m.flags = in.ConsumeIntegral<uint8_t>() & LinearFrequencies;
@@ -212,8 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       BendVoice(in, *player);
       continue;
     }
-    built.module.tickRoutine(*player);
-    int32_t frames = std::min(built.module.samplesPerTick, budget);
+    TickModule(*player);
+    int32_t frames = std::min(player->position.samplesPerTick, budget);
     budget -= frames;
     while (frames > 0) {
       int32_t n = std::min(frames, BlockFrames);

@@ -53,7 +53,7 @@ void PlayModule(Module* module) {
   PlayerPtr player = NewPlayer();
   ResetPlayer(*player, module);
   for (int tick = 0; tick < 300; ++tick) {
-    module->tickRoutine(*player);
+    TickModule(*player);
     MixVoices(*player, mixed, 64);
     for (const Voice& voice : player->voices) {
       if (voice.volume < 0 || voice.volume > 127 || voice.panning < 0 || voice.panning > 255) std::abort();

@@ -240,19 +240,19 @@ void ReferenceMixVoiceArray(Voice* voices, int32_t count, float* out, int32_t fr
 }
 
 void ReferenceFillBlock(Player& player) {
-  Module* module = player.module;
+  SongPosition& at = player.position;
   float* block = player.mixBuffer + static_cast<size_t>(player.writeBlock) * BlockFrames * OutputChannels;
   std::fill(block, block + BlockFrames * OutputChannels, 0.0f);
   int32_t done = 0;
   while (done < BlockFrames) {
-    if (module->samplesLeftInTick == 0) {
-      module->tickRoutine(player);
-      module->samplesLeftInTick = module->samplesPerTick;
+    if (at.samplesLeftInTick == 0) {
+      TickModule(player);
+      at.samplesLeftInTick = at.samplesPerTick;
     }
-    int32_t n = std::min(module->samplesLeftInTick, BlockFrames - done);
+    int32_t n = std::min(at.samplesLeftInTick, BlockFrames - done);
     ReferenceMixVoices(player, block + done * OutputChannels, n);
     done += n;
-    module->samplesLeftInTick -= n;
+    at.samplesLeftInTick -= n;
   }
   ReferenceConvertBlock(player.waveRing + static_cast<size_t>(player.writeBlock) * BlockFrames * OutputChannels, block,
                BlockFrames);

@@ -271,7 +271,7 @@ TEST_F(EffectRulesTest, GlobalVolumeIsHeardFromItsTickInEveryChannel) {
     bool sameRow = c.cells.size() == 2;
     if (!sameRow) Tick(6);
     Tick();  // the G10 row's first tick
-    EXPECT_EQ(module->globalVolume, 16) << c.name;
+    EXPECT_EQ(player->position.globalVolume, 16) << c.name;
     int32_t dropped = channel.voice->volume;
     EXPECT_GT(dropped, 0) << c.name;
     EXPECT_LT(dropped, VoiceVolume(&channel, 64)) << c.name;
@@ -286,8 +286,8 @@ TEST_F(EffectRulesTest, GlobalVolumeSlideIsHeardOnEveryTick) {
   std::vector<int32_t> global, heard;
   for (int t = 0; t < 7; ++t) {
     Tick();
-    global.push_back(module->globalVolume);
-    heard.push_back(player->channels[0].voice->volume == VoiceVolume(&player->channels[0], module->globalVolume));
+    global.push_back(player->position.globalVolume);
+    heard.push_back(player->channels[0].voice->volume == VoiceVolume(&player->channels[0], player->position.globalVolume));
   }
   EXPECT_EQ(global, (std::vector<int32_t>{64, 60, 56, 52, 48, 44, 44}));
   EXPECT_EQ(heard, (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 1}));

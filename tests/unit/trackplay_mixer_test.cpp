@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -33,7 +34,7 @@ struct OwnedSample {
 };
 
 // Voice 0 of the player alone, at full gain on both sides with no ramp to run.
-Voice* LoneVoice(Player& player, Sample* sample, uint32_t position, int32_t step, uint32_t stepFraction = 0) {
+Voice* LoneVoice(Player& player, const Sample* sample, uint32_t position, int32_t step, uint32_t stepFraction = 0) {
   ClearVoices(player);
   Voice* voice = &player.voices[0];
   voice->sample = sample;
@@ -286,12 +287,8 @@ TEST(PlayingBlockTest, KeepsCountingAcrossTheWrapOfTheDevicesCounter) {
   }
 }
 
-// The module's ticks, counted on their way to the sequencer.
-int ticksSeen = 0;
-void CountingTick(Player& player) {
-  ++ticksSeen;
-  TickModule(player);
-}
+// Ticks played so far from the song's start, while it stays in its first pattern.
+int32_t TicksPlayed(const SongPosition& at) { return at.row * at.speed + at.tick; }
 
 class FillBlockTest : public PlaybackTest {
  protected:
@@ -316,19 +313,18 @@ class FillBlockTest : public PlaybackTest {
 };
 
 TEST_F(FillBlockTest, TicksRunOnAcrossBlocks) {
-  Module* m = Begin(Song({{.note = C4, .instrument = 1}}));
+  Module* m = Begin(Song({{.note = C4, .instrument = 1}}, 1, 64));
   ASSERT_NE(m, nullptr);
-  m->tickRoutine = CountingTick;
-  ticksSeen = 0;
+  const SongPosition& at = player->position;
   FillBlock(*player);  // 125 BPM: a tick of 882 frames and 2 of the next
-  EXPECT_EQ(m->samplesPerTick, 882);
-  EXPECT_EQ(ticksSeen, 2);
-  EXPECT_EQ(m->samplesLeftInTick, 880);
+  EXPECT_EQ(at.samplesPerTick, 882);
+  EXPECT_EQ(TicksPlayed(at), 2);
+  EXPECT_EQ(at.samplesLeftInTick, 880);
   EXPECT_EQ(player->writeBlock, 1);
   for (int b = 1; b < RingBlocks; ++b) FillBlock(*player);
   EXPECT_EQ(player->writeBlock, 0);
-  EXPECT_EQ(ticksSeen, 101);  // 88400 frames = 100 ticks and 200 frames
-  EXPECT_EQ(m->samplesLeftInTick, 101 * 882 - RingFrames);
+  EXPECT_EQ(TicksPlayed(at), 101);  // 88400 frames = 100 ticks and 200 frames
+  EXPECT_EQ(at.samplesLeftInTick, 101 * 882 - RingFrames);
 }
 
 TEST_F(FillBlockTest, HardPanningFeedsOneSideOnly) {
@@ -387,6 +383,46 @@ TEST_F(FillBlockTest, StartingAgainForgetsTheLastSong) {
   EXPECT_TRUE(Render(RingBlocks / 2) == fresh);
 }
 
+// One loaded module played by two players at once, block about block and
+// one of them some blocks behind, sounds in each as it does played alone:
+// the module holds nothing of a play, the finetune E5x gives, the global
+// volume and its slide memory, tempo and position included.
+TEST_F(FillBlockTest, TwoPlayersOfOneModuleSoundAsOneAlone) {
+  XmModule song = Song({{.note = C4, .instrument = 1, .effectType = 0xE, .effectParameter = 0x5C},
+                        {.note = C4 + 4, .instrument = 1, .effectType = 17, .effectParameter = 0x03},
+                        {.note = C4 + 7, .instrument = 1, .effectType = 0xF, .effectParameter = 0x90},
+                        {.effectType = 16, .effectParameter = 0x30},
+                        {.note = C4, .instrument = 1, .effectType = 0xE, .effectParameter = 0xE1},
+                        {.note = 97, .effectType = 0xF, .effectParameter = 3}},
+                       2, 12);
+  const Module* m = Start(song);
+  ASSERT_NE(m, nullptr);
+  constexpr int Blocks = 3 * RingBlocks;
+  constexpr int Lag = 7;
+  std::vector<float> mix(BlockFrames * OutputChannels);
+  auto render = [&](Player& p, std::vector<int16_t>& sound, int block) {
+    MixBlock(p, mix.data(), sound.data() + static_cast<size_t>(block) * BlockFrames * OutputChannels);
+  };
+  const size_t values = static_cast<size_t>(Blocks) * BlockFrames * OutputChannels;
+
+  std::vector<int16_t> alone(values);
+  PlayerPtr single = NewPlayer();
+  ResetPlayer(*single, m);
+  for (int b = 0; b < Blocks; ++b) render(*single, alone, b);
+  ASSERT_TRUE(std::any_of(alone.begin(), alone.end(), [](int16_t v) { return v != 0; }));
+
+  std::vector<int16_t> first(values), second(values);
+  PlayerPtr one = NewPlayer(), other = NewPlayer();
+  ResetPlayer(*one, m);
+  ResetPlayer(*other, m);
+  for (int b = 0; b < Blocks + Lag; ++b) {
+    if (b < Blocks) render(*one, first, b);
+    if (b >= Lag) render(*other, second, b - Lag);
+  }
+  EXPECT_TRUE(first == alone);
+  EXPECT_TRUE(second == alone);
+}
+
 // --- levels heard ------------------------------------------------------------
 
 constexpr int16_t HeldValue = 30000;
@@ -415,7 +451,7 @@ class LevelTest : public FillBlockTest {
   std::vector<Level> TickLevels(const XmModule& song, int ticks) {
     Module* m = Begin(song);
     if (m == nullptr) return {};
-    const int32_t frames = m->samplesPerTick;
+    const int32_t frames = player->position.samplesPerTick;
     std::vector<int16_t> sound = Render((ticks * frames + BlockFrames - 1) / BlockFrames);
     std::vector<Level> levels;
     for (int t = 0; t < ticks; ++t) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "trackplay/modulators.hpp"
@@ -252,6 +253,18 @@ TEST(PeriodTest, AmigaPeriods) {
   for (const Case& c : cases) EXPECT_EQ(AmigaPeriod(c.note, c.finetune), c.period) << c.note << "," << c.finetune;
 }
 
+// The tables the channels read hold exactly what the expressions give,
+// and past them the expressions answer; a player's kept frequencies are
+// the ones worked out, whatever order they are asked for in.
+TEST(PeriodTest, TablesHoldWhatTheExpressionsGive) {
+  for (int32_t pos = -80; pos < 80; ++pos) ASSERT_EQ(SineAmplitude(pos), ComputeSineAmplitude(pos)) << pos;
+  for (int32_t q = -10; q < 270; ++q) ASSERT_EQ(AutoVibratoSine(q), ComputeAutoVibratoSine(q)) << q;
+  auto known = std::make_unique<FrequencyCache>();
+  for (int32_t period : {4608, -1, 0, 7680, 4608, FrequencyCache::Periods, 123, 123}) {
+    EXPECT_EQ(LinearFrequency(*known, period), LinearFrequency(period)) << period;
+  }
+}
+
 TEST(PeriodTest, FrequenciesAndSteps) {
   EXPECT_EQ(LinearFrequency(4608), 8363);
   EXPECT_EQ(LinearFrequency(3840), 16726);
@@ -291,7 +304,7 @@ class UpdateVoiceTest : public ::testing::Test {
     ClearVoices(*player);
     player->module = &module;
     module.flags = LinearFrequencies;
-    module.globalVolume = 64;
+    player->position.globalVolume = 64;
     sample.length = sample.loopLength = 100;
     sample.volume = 64;
     sample.loopType = NoLoop;
@@ -316,7 +329,7 @@ TEST_F(UpdateVoiceTest, VolumeFormula) {
     channel.volume = c.volume;
     channel.volEnvValue = c.envelope;
     channel.fadeoutVolume = c.fadeout;
-    module.globalVolume = c.global;
+    player->position.globalVolume = c.global;
     channel.updates = UpdateVolume;
     UpdateVoice(*player, &channel, &sample);
     EXPECT_EQ(player->voices[3].volume, c.voiceVolume) << c.volume << " " << c.envelope << " " << c.global;

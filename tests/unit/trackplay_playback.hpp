@@ -51,8 +51,9 @@ class PlaybackTest : public ::testing::Test {
   // output does.
   Module* Start(const XmModule& song) {
     PutMemoryFile("song.xm", WriteXm(song));
-    module.reset(LoadModule("song.xm"));
-    EXPECT_NE(module, nullptr) << "refused: " << LastModuleRefusal();
+    Refusal why;
+    module.reset(LoadModule("song.xm", &why));
+    EXPECT_NE(module, nullptr) << "refused: " << why.text << " (" << why.where << ")";
     if (module == nullptr) return nullptr;
     ResetPlayer(*player, module.get());
     return module.get();
@@ -60,7 +61,7 @@ class PlaybackTest : public ::testing::Test {
 
   void Tick(int count = 1) {
     ASSERT_NE(module, nullptr);
-    for (int i = 0; i < count; ++i) module->tickRoutine(*player);
+    for (int i = 0; i < count; ++i) TickModule(*player);
   }
 
   ModulePtr module;

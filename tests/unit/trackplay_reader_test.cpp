@@ -19,6 +19,19 @@
 
 namespace {
 
+// What went wrong and where, as the refusal tests compare them.
+struct Reason {
+  RefusalKind what;
+  std::string where;
+  bool operator==(const Reason&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reason& reason) {
+  return out << "kind " << static_cast<int>(reason.what) << " at " << reason.where;
+}
+
+Reason ReasonOf(const Refusal& why) { return {why.what, why.where}; }
+
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -44,17 +57,19 @@ class ReaderTest : public ::testing::Test {
 
   ModulePtr Load(const std::vector<uint8_t>& bytes) {
     PutMemoryFile("song.xm", bytes);
-    return ModulePtr(LoadModule("song.xm"));
+    return ModulePtr(LoadModule("song.xm", &why));
   }
   ModulePtr Load(const XmModule& song) { return Load(WriteXm(song)); }
 
-  // The refusal reason of a file that must not load.
-  ModuleRefusal Refusal(const std::vector<uint8_t>& bytes) {
+  // Why a file that must not load is refused.
+  Reason RefusalOf(const std::vector<uint8_t>& bytes) {
     ModulePtr module = Load(bytes);
     EXPECT_EQ(module, nullptr);
-    return LastModuleRefusal();
+    return ReasonOf(why);
   }
-  ModuleRefusal Refusal(const XmModule& song) { return Refusal(WriteXm(song)); }
+  Reason RefusalOf(const XmModule& song) { return RefusalOf(WriteXm(song)); }
+
+  Refusal why;  // of the last Load
 
   const Sample& LoadSample(const XmSample& description) {
     XmModule song = SmallSong();
@@ -79,8 +94,9 @@ TEST(FileCallbacksTest, AllFiveOrNone) {
   EXPECT_EQ(fileCallbacks.read, nullptr);
   EXPECT_EQ(fileCallbacks.tell, nullptr);
   // Loading before any callbacks are set gives none rather than a crash.
-  EXPECT_EQ(LoadModule("anything.xm"), nullptr);
-  EXPECT_EQ(LastModuleRefusal(), CannotOpenModule);
+  Refusal why;
+  EXPECT_EQ(LoadModule("anything.xm", &why), nullptr);
+  EXPECT_EQ(why.what, RefusalKind::CannotOpen);
 }
 
 TEST_F(ReaderTest, ModuleFileReadsOnlyWhatIsThere) {
@@ -116,8 +132,9 @@ TEST_F(ReaderTest, StdioCallbacksLoadTheSameModule) {
   std::filesystem::remove(path);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(module->instruments[0].samples[0]->length, 6u);
-  EXPECT_EQ(LoadModule("/nonexistent/quorbix.xm"), nullptr);
-  EXPECT_EQ(LastModuleRefusal(), CannotOpenModule);
+  Refusal why;
+  EXPECT_EQ(LoadModule("/nonexistent/quorbix.xm", &why), nullptr);
+  EXPECT_EQ(why.what, RefusalKind::CannotOpen);
 }
 
 // --- header, orders, patterns -------------------------------------------------
@@ -340,7 +357,7 @@ TEST_F(ReaderTest, InstrumentsWithoutSamples) {
   ASSERT_NE(module, nullptr);
   for (int32_t i : {0, 1}) {
     EXPECT_EQ(module->instruments[i].sampleCount, 0);
-    for (Sample* sample : module->instruments[i].samples) EXPECT_EQ(sample, &SilentSample);
+    for (const Sample* sample : module->instruments[i].samples) EXPECT_EQ(sample, &SilentSample);
   }
   ASSERT_EQ(module->instruments[2].sampleCount, 1) << "the next instrument starts at its start plus its header size";
   EXPECT_EQ(module->instruments[2].samples[0]->length, 6u);
@@ -485,39 +502,53 @@ std::vector<uint8_t> ClassicModule() {
 }
 
 TEST_F(ReaderTest, SignatureRefusals) {
-  EXPECT_EQ(Refusal(ClassicModule()), NotExtendedModule);
-  EXPECT_EQ(Refusal(std::vector<uint8_t>{}), NotExtendedModule);
-  EXPECT_EQ(Refusal(std::vector<uint8_t>{'E', 'x', 't'}), NotExtendedModule);
+  const Reason notExtended{RefusalKind::NotThisFormat, "signature"};
+  EXPECT_EQ(RefusalOf(ClassicModule()), notExtended);
+  EXPECT_EQ(why.text, "is not an extended module");
+  EXPECT_EQ(RefusalOf(std::vector<uint8_t>{}), notExtended);
+  EXPECT_EQ(RefusalOf(std::vector<uint8_t>{'E', 'x', 't'}), notExtended);
   XmModule song = SmallSong();
   song.signature = "Extended module: ";  // one letter in the wrong case
-  EXPECT_EQ(Refusal(song), NotExtendedModule);
+  EXPECT_EQ(RefusalOf(song), notExtended);
   PutMemoryFile("other.xm", WriteXm(SmallSong()));
-  EXPECT_EQ(LoadModule("absent.xm"), nullptr);
-  EXPECT_EQ(LastModuleRefusal(), CannotOpenModule);
+  EXPECT_EQ(LoadModule("absent.xm", &why), nullptr);
+  EXPECT_EQ(ReasonOf(why), (Reason{RefusalKind::CannotOpen, "file"}));
+  EXPECT_EQ(why.text, "cannot be opened");
+  // A module that loads leaves no refusal behind.
+  ASSERT_NE(Load(SmallSong()), nullptr);
+  EXPECT_FALSE(why.refused());
 }
 
 TEST_F(ReaderTest, RefusedCountsAndSizes) {
   struct Case {
     const char* what;
     void (*damage)(XmModule&);
-    ModuleRefusal why;
+    Reason why;
+    const char* text;  // as the tools print it after the file's name
   };
+  const RefusalKind outOfRange = RefusalKind::OutOfRange;
   const Case cases[] = {
-      {"no channels", [](XmModule& s) { s.channels = 0; }, BadChannelCount},
-      {"33 channels", [](XmModule& s) { s.channels = 33; }, BadChannelCount},
-      {"65535 channels", [](XmModule& s) { s.channels = 0xFFFF; }, BadChannelCount},
-      {"song length 257", [](XmModule& s) { s.songLengthField = 257; }, SongTooLong},
-      {"song length 65535", [](XmModule& s) { s.songLengthField = 0xFFFF; }, SongTooLong},
-      {"257 patterns", [](XmModule& s) { s.patternCountField = 257; }, TooManyPatterns},
-      {"129 instruments", [](XmModule& s) { s.instrumentCountField = 129; }, TooManyInstruments},
-      {"song header size past the end", [](XmModule& s) { s.headerSizeField = 0x80000000u; }, ModuleTruncated},
-      {"format version 1.02", [](XmModule& s) { s.version = 0x0102; }, OlderLayoutVersion},
-      {"format version 1.03", [](XmModule& s) { s.version = 0x0103; }, OlderLayoutVersion},
+      {"no channels", [](XmModule& s) { s.channels = 0; }, {outOfRange, "channels"}, "has a bad channel count"},
+      {"33 channels", [](XmModule& s) { s.channels = 33; }, {outOfRange, "channels"}, "has a bad channel count"},
+      {"65535 channels", [](XmModule& s) { s.channels = 0xFFFF; }, {outOfRange, "channels"}, "has a bad channel count"},
+      {"song length 257", [](XmModule& s) { s.songLengthField = 257; }, {outOfRange, "song length"}, "has too long a song"},
+      {"song length 65535", [](XmModule& s) { s.songLengthField = 0xFFFF; }, {outOfRange, "song length"},
+       "has too long a song"},
+      {"257 patterns", [](XmModule& s) { s.patternCountField = 257; }, {outOfRange, "patterns"}, "has too many patterns"},
+      {"129 instruments", [](XmModule& s) { s.instrumentCountField = 129; }, {outOfRange, "instruments"},
+       "has too many instruments"},
+      {"song header size past the end", [](XmModule& s) { s.headerSizeField = 0x80000000u; },
+       {RefusalKind::CutShort, "song header"}, "is cut short"},
+      {"format version 1.02", [](XmModule& s) { s.version = 0x0102; }, {RefusalKind::OlderLayout, "version"},
+       "is in the older layout of format version 1.02 or 1.03"},
+      {"format version 1.03", [](XmModule& s) { s.version = 0x0103; }, {RefusalKind::OlderLayout, "version"},
+       "is in the older layout of format version 1.02 or 1.03"},
   };
   for (const Case& c : cases) {
     XmModule song = SmallSong();
     c.damage(song);
-    EXPECT_EQ(Refusal(song), c.why) << c.what;
+    EXPECT_EQ(RefusalOf(song), c.why) << c.what;
+    EXPECT_EQ(why.text, c.text) << c.what;
     // The leak checker at exit covers the rest of "releases everything".
   }
 }
@@ -602,7 +633,7 @@ TEST_F(ReaderTest, FilesCutShortLoadWhatTheyHold) {
   std::vector<uint8_t> bytes = WriteXm(song);
   for (const Case& c : cases) {
     ModulePtr module = Load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.size)));
-    ASSERT_NE(module, nullptr) << c.what << ": refused " << LastModuleRefusal();
+    ASSERT_NE(module, nullptr) << c.what << ": refused " << ReasonOf(why);
     EXPECT_EQ(module->instrumentCount, 3) << c.what;
     c.check(*module);
     EXPECT_EQ(PlaysSound(module.get(), 300), c.sounds) << c.what;
@@ -616,14 +647,14 @@ TEST_F(ReaderTest, EveryCutPastTheSongHeaderLoads) {
     ModulePtr module = Load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
     if (size < 60 + 276) {
       EXPECT_EQ(module, nullptr) << "cut to " << size << " bytes";
-      EXPECT_EQ(LastModuleRefusal(), size < 17 ? NotExtendedModule : ModuleTruncated) << "cut to " << size;
+      EXPECT_EQ(why.what, size < 17 ? RefusalKind::NotThisFormat : RefusalKind::CutShort) << "cut to " << size;
       continue;
     }
-    ASSERT_NE(module, nullptr) << "cut to " << size << " bytes: refused " << LastModuleRefusal();
+    ASSERT_NE(module, nullptr) << "cut to " << size << " bytes: refused " << ReasonOf(why);
     PlayerPtr player = NewPlayer();
     ResetPlayer(*player, module.get());
     for (int tick = 0; tick < 50; ++tick) {
-      module->tickRoutine(*player);
+      TickModule(*player);
       MixVoices(*player, mixed, 64);
     }
   }
@@ -736,7 +767,7 @@ TEST_F(ReaderTest, LoadsWhatOtherPlayersLoad) {
     XmModule song = SmallSong();
     c.change(song);
     ModulePtr module = Load(song);
-    ASSERT_NE(module, nullptr) << c.what << ": refused " << LastModuleRefusal();
+    ASSERT_NE(module, nullptr) << c.what << ": refused " << ReasonOf(why);
     SCOPED_TRACE(c.what);
     c.check(*module);
     PlaysSound(module.get(), 50);
@@ -826,9 +857,10 @@ TEST(ReaderFixturesTest, EveryFixtureModuleLoads) {
   std::vector<std::filesystem::path> modules = ModulesUnder(folder);
   ASSERT_FALSE(modules.empty());
   for (const auto& path : modules) {
-    ModulePtr module(LoadModule(path.string().c_str()));
+    Refusal why;
+    ModulePtr module(LoadModule(path.string().c_str(), &why));
     // Every fixture is a well-formed module that other players play.
-    ASSERT_NE(module, nullptr) << path << " refused: " << LastModuleRefusal();
+    ASSERT_NE(module, nullptr) << path << " refused: " << ReasonOf(why);
     EXPECT_GE(module->channelCount, 1) << path;
     for (int32_t i = 0; i < module->instrumentCount; ++i) {
       const Instrument& instrument = module->instruments[i];

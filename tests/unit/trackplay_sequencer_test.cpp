@@ -27,9 +27,9 @@ class RowFlowTest : public PlaybackTest {
   std::vector<Position> RowTicks(int ticks) {
     std::vector<Position> rows;
     for (int i = 0; i < ticks; ++i) {
-      bool rowTick = module->tick == 0;
+      bool rowTick = player->position.tick == 0;
       Tick();
-      if (rowTick) rows.emplace_back(module->orderPosition, module->row);
+      if (rowTick) rows.emplace_back(player->position.orderPosition, player->position.row);
     }
     return rows;
   }
@@ -46,10 +46,10 @@ TEST(SetBpmTest, TickLengthInFrames) {
       {0, 1, 110250}, {-5, 1, 110250}, {1000, 255, 432},
   };
   for (const Case& c : cases) {
-    Module module{};
-    SetBpm(&module, c.bpm);
-    EXPECT_EQ(module.bpm, c.bpmAfter) << c.bpm;
-    EXPECT_EQ(module.samplesPerTick, c.frames) << c.bpm;
+    SongPosition position{};
+    SetBpm(&position, c.bpm);
+    EXPECT_EQ(position.bpm, c.bpmAfter) << c.bpm;
+    EXPECT_EQ(position.samplesPerTick, c.frames) << c.bpm;
   }
 }
 
@@ -61,7 +61,7 @@ TEST_F(RowFlowTest, PatternEndAndSongEndContinueAtRestart) {
   Start(song);
   std::vector<Position> expected = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}};
   EXPECT_EQ(RowTicks(6 * 8), expected);
-  EXPECT_EQ(module->tick, 0);
+  EXPECT_EQ(player->position.tick, 0);
 }
 
 TEST_F(RowFlowTest, JumpsAndBreaks) {
@@ -113,11 +113,11 @@ TEST_F(RowFlowTest, PatternDelayLengthensTheRowAndSlidesGoOn) {
               {.note = C4, .instrument = 1, .volume = 0x50, .effectType = 0xA, .effectParameter = 0x01}},
              2));
   Tick(18);
-  EXPECT_EQ(module->row, 0);
-  EXPECT_EQ(module->tick, 0);
+  EXPECT_EQ(player->position.row, 0);
+  EXPECT_EQ(player->position.tick, 0);
   EXPECT_EQ(player->channels[1].volume, 64 - 17);
   Tick();
-  EXPECT_EQ(module->row, 1);
+  EXPECT_EQ(player->position.row, 1);
 }
 
 TEST_F(RowFlowTest, HeaderValuesOutOfRangeAreBounded) {
@@ -130,10 +130,10 @@ TEST_F(RowFlowTest, HeaderValuesOutOfRangeAreBounded) {
     song.speed = c.speed;
     song.bpm = c.bpm;
     Start(song);
-    EXPECT_EQ(module->speed, c.speedAfter);
-    EXPECT_EQ(module->bpm, c.bpmAfter);
+    EXPECT_EQ(player->position.speed, c.speedAfter);
+    EXPECT_EQ(player->position.bpm, c.bpmAfter);
     Tick(300);  // and it plays
-    EXPECT_GT(module->samplesPerTick, 0);
+    EXPECT_GT(player->position.samplesPerTick, 0);
   }
 }
 
@@ -251,7 +251,7 @@ TEST_F(PlaybackTest, TonePortamentoSlidesWithoutRestartingTheSample) {
   song.speed = 1;
   Start(song);
   Tick();
-  module->speed = 6;
+  player->position.speed = 6;
   player->voices[0].position = 1234;  // as if the mixer had played on
   std::vector<int32_t> periods;
   for (int t = 0; t < 6; ++t) {
@@ -404,16 +404,26 @@ TEST_F(PlaybackTest, GlobalVolume) {
   Tick();
   EXPECT_EQ(player->voices[0].volume, 63);
   Tick(5);
-  EXPECT_EQ(module->globalVolume, 32 - 2 * 2);
+  EXPECT_EQ(player->position.globalVolume, 32 - 2 * 2);
 }
 
-TEST_F(PlaybackTest, FinetuneOfAMissingSampleLeavesTheStandInAlone) {
-  Start(Song({{.note = C4, .instrument = 9, .effectType = 0xE, .effectParameter = 0x5F}}));
-  Tick(2);
-  EXPECT_EQ(SilentSample.finetune, 0);
-  Start(Song({{.note = C4, .instrument = 1, .effectType = 0xE, .effectParameter = 0x57}}));
+TEST_F(PlaybackTest, FinetuneHoldsForTheSampleInEveryChannelUntilTheSongRestarts) {
+  // E57 in channel 1 after channel 0's note; the note on the next row (and
+  // every later one, in any channel) plays 7/2 periods higher.
+  XmModule song = Song({{.note = C4, .instrument = 1}, {.effectType = 0xE, .effectParameter = 0x57},
+                        {.note = C4, .instrument = 1}, {}, {}, {.note = C4, .instrument = 1}},
+                       2);
+  song.speed = 1;
+  Start(song);
   Tick();
-  EXPECT_EQ(module->instruments[0].samples[0]->finetune, 7);
+  EXPECT_EQ(player->channels[0].period, 4608);
+  Tick(2);
+  EXPECT_EQ(player->channels[0].period, 4605);
+  EXPECT_EQ(player->channels[1].period, 4605);
+  EXPECT_EQ(module->instruments[0].samples[0]->finetune, 0) << "the module is left as loaded";
+  ResetPlayer(*player, module.get());
+  Tick();
+  EXPECT_EQ(player->channels[0].period, 4608) << "a new play starts from the file's finetune";
 }
 
 // --- voices ---------------------------------------------------------------
@@ -474,7 +484,7 @@ TEST(FixtureSweepTest, EveryModulePlays2000Ticks) {
     PlayerPtr player = NewPlayer();
     ResetPlayer(*player, module.get());
     for (int t = 0; t < 2000; ++t) {
-      module->tickRoutine(*player);
+      TickModule(*player);
       for (const Voice& voice : player->voices) {
         ASSERT_TRUE(voice.volume >= 0 && voice.volume <= 127) << name << " tick " << t;
         ASSERT_TRUE(voice.panning >= 0 && voice.panning <= 255) << name << " tick " << t;

@@ -51,8 +51,9 @@ TEST_F(Win32FileTest, ReadOnlyModuleLoads) {
   path = TempModulePath("quorbix_readonly.xm");
   WriteFileBytes(path, SmallModule());
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-  Module* module = LoadModule(path.c_str());
-  ASSERT_NE(module, nullptr) << "refusal " << LastModuleRefusal();
+  Refusal why;
+  Module* module = LoadModule(path.c_str(), &why);
+  ASSERT_NE(module, nullptr) << "refused: " << why.text;
   EXPECT_EQ(module->channelCount, 2);
   EXPECT_EQ(module->patterns[0].cells[0].note, 49);
   const Sample* sample = module->instruments[0].samples[0];
@@ -91,19 +92,21 @@ TEST_F(Win32FileTest, ModuleOpenForWritingElsewhereLoads) {
 
 TEST_F(Win32FileTest, MissingFilesGiveNoneAndCutFilesWhatTheyHold) {
   path = TempModulePath("quorbix_truncated.xm");
-  EXPECT_EQ(LoadModule(path.c_str()), nullptr);
-  EXPECT_EQ(LastModuleRefusal(), CannotOpenModule);
+  Refusal why;
+  EXPECT_EQ(LoadModule(path.c_str(), &why), nullptr);
+  EXPECT_EQ(why.what, RefusalKind::CannotOpen);
   std::vector<uint8_t> bytes = SmallModule();
   bytes.resize(bytes.size() - 1);
   WriteFileBytes(path, bytes);
-  Module* module = LoadModule(path.c_str());
-  ASSERT_NE(module, nullptr) << "refusal " << LastModuleRefusal();
+  Module* module = LoadModule(path.c_str(), &why);
+  ASSERT_NE(module, nullptr) << "refused: " << why.text;
   EXPECT_EQ(module->instruments[0].samples[0]->length, 4u) << "the sample ends where the file does";
   FreeModule(module);
   bytes.resize(100);  // inside the song header
   WriteFileBytes(path, bytes);
-  EXPECT_EQ(LoadModule(path.c_str()), nullptr);
-  EXPECT_EQ(LastModuleRefusal(), ModuleTruncated);
+  EXPECT_EQ(LoadModule(path.c_str(), &why), nullptr);
+  EXPECT_EQ(why.what, RefusalKind::CutShort);
+  EXPECT_EQ(why.where, "song header");
 }
 
 }  // namespace

@@ -129,9 +129,10 @@ void CheckMusic(const std::filesystem::path& folder, CheckedSkin& out) {
     return;
   }
   InstallStdioFileCallbacks();
-  Module* module = LoadModule(path.string().c_str());
+  Refusal why;
+  Module* module = LoadModule(path.string().c_str(), &why);
   if (module == nullptr) {
-    out.problems.push_back({"music.xm", "module", ModuleRefusalText(LastModuleRefusal()), 0,
+    out.problems.push_back({"music.xm", "module", why.text, 0,
                             "no error; the credits scene plays no music"});
   }
   FreeModule(module);

@@ -185,10 +185,9 @@ bool WriteWavHeader(std::FILE* out, uint64_t frames) {
 
 // The module, or none after one line saying why it was refused.
 ModulePtr LoadOrSay(const std::string& name) {
-  ModulePtr module(LoadModule(name.c_str()));
-  if (module == nullptr) {
-    std::fprintf(stderr, "xmrender: %s %s\n", name.c_str(), ModuleRefusalText(LastModuleRefusal()));
-  }
+  Refusal why;
+  ModulePtr module(LoadModule(name.c_str(), &why));
+  if (module == nullptr) std::fprintf(stderr, "xmrender: %s %s\n", name.c_str(), why.text.c_str());
   return module;
 }
 

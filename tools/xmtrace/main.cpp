@@ -44,21 +44,23 @@ int main(int argc, char** argv) {
   if (ticks < 0) ticks = 0;
 
   InstallStdioFileCallbacks();
-  Module* module = LoadModule(argv[1]);
+  Refusal why;
+  Module* module = LoadModule(argv[1], &why);
   if (module == nullptr) {
-    std::fprintf(stderr, "xmtrace: %s not played (reason %d)\n", argv[1], static_cast<int>(LastModuleRefusal()));
+    std::fprintf(stderr, "xmtrace: %s not played: %s (%s)\n", argv[1], why.text.c_str(), why.where.c_str());
     return 1;
   }
   // The sequencer alone: no rings are needed.
   PlayerPtr player = NewPlayer();
   ResetPlayer(*player, module);
+  const SongPosition& at = player->position;
   std::printf("# %s: %d channels, %s frequencies, speed %d, %d BPM\n", argv[1], module->channelCount,
-              (module->flags & LinearFrequencies) ? "linear" : "Amiga", module->speed, module->bpm);
+              (module->flags & LinearFrequencies) ? "linear" : "Amiga", at.speed, at.bpm);
   int32_t shown = module->channelCount < ChannelSlots ? module->channelCount : ChannelSlots;
   for (long t = 0; t < ticks; ++t) {
-    int32_t tick = module->tick;
-    module->tickRoutine(*player);
-    std::printf("%03d %02d %2d", module->orderPosition, module->row, tick);
+    int32_t tick = at.tick;
+    TickModule(*player);
+    std::printf("%03d %02d %2d", at.orderPosition, at.row, tick);
     for (int32_t c = 0; c < shown; ++c) PrintChannel(player->channels[c]);
     std::printf("\n");
   }
