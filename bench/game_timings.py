@@ -23,7 +23,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from gamelib import TITLE as GAME_TITLE, Game, Skin, layout, reset_settings, run, wait_for, window_probe, wine_path  # noqa: E402
+from gamelib import TITLE as GAME_TITLE, Game, Screen, Skin, layout, reset_settings, run, wait_for, window_probe, wine_path  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DIST = os.path.join(ROOT, "dist", "win64")
@@ -72,9 +72,11 @@ def cpu_ticks(pids):
     return total
 
 
-def start_game(dist, skin, side, mines):
-    """The game, once its window is on screen (a large field takes a while)."""
-    game = Game(dist, skin, settings={k: v for k, v in settings(side, mines, skin).items() if k != "Skin"})
+def start_game(dist, skin, side, mines, pointer=(1, 1)):
+    """The game, once its window is on screen (a large field takes a while),
+    started with the pointer at the given place of the screen."""
+    game = Game(dist, skin, settings={k: v for k, v in settings(side, mines, skin).items() if k != "Skin"},
+                pointer=pointer)
     deadline = time.time() + 120
     while not visible(TITLE) and time.time() < deadline:
         time.sleep(0.1)
@@ -93,12 +95,21 @@ def shares_over(seconds):
 
 
 IDLE_STATES = ("never over the window", "on a cell", "on the title band", "on an edge", "on a control button",
-               "away after a visit", "minimised")
+               "away after a visit", "minimised", "on a cell from the start")
+
+
+def hold_display():
+    """A client that stays connected: Xvfb resets itself, pointer included
+    (back to the middle of the screen, where the game's window opens), each
+    time its last client goes. While this runs, a parked pointer stays parked."""
+    return subprocess.Popen(["xdotool", "sleep", "100000"])
 
 
 def idle_round(dist, skin_folder, side, mines, seconds):
-    """One game taken through every pointer state in turn: the share of each
-    over `seconds`, after two seconds of settling."""
+    """Two games taken through every pointer state in turn: the share of each
+    over `seconds`, after two seconds of settling. The first starts with the
+    pointer parked away; the second with it resting on a cell from the
+    start, never moved."""
     skin = Skin(skin_folder)
     place = layout(skin, side, side, mines)
     m = skin.m
@@ -111,32 +122,47 @@ def idle_round(dist, skin_folder, side, mines, seconds):
         "on an edge": (m["edgeWidth"] // 2, place["fieldTop"] + place["fieldHeight"] // 2),
         "on a control button": (place["newGameLeft"] + m["buttonWidth"] // 2, m["buttonHeight"] // 2),
     }
-    # The game starts with the pointer parked away from where its window opens.
-    game = start_game(dist, skin_folder, side, mines)
+    holder = hold_display()
+    shares = {}
     try:
-        shares = {}
-        for state in IDLE_STATES:
-            if state in points:
-                x, y = points[state]
-                run("xdotool", "mousemove", str(game.x + x), str(game.y + y))
-            elif state == "away after a visit":
-                game.park_pointer()
-            elif state == "minimised":
-                # The minimize button, second from the right edge.
-                x, y = place["width"] - 2 * m["buttonWidth"] + m["buttonWidth"] // 2, m["buttonHeight"] // 2
-                run("xdotool", "mousemove", str(game.x + x), str(game.y + y))
-                time.sleep(0.3)
-                run("xdotool", "click", "1")
-                # Without a window manager the X window stays mapped: ask the game's side.
-                iconic = lambda: window_probe(dist, "iconic", GAME_TITLE).stdout == "1"  # noqa: E731
-                if not wait_for(iconic, timeout=10, step=0.2):
-                    raise RuntimeError("the window did not minimise")
-                game.park_pointer()
+        game = start_game(dist, skin_folder, side, mines)
+        try:
+            for state in IDLE_STATES[:-1]:
+                if state in points:
+                    x, y = points[state]
+                    run("xdotool", "mousemove", str(game.x + x), str(game.y + y))
+                elif state == "away after a visit":
+                    game.park_pointer()
+                elif state == "minimised":
+                    # The minimize button, second from the right edge.
+                    x, y = place["width"] - 2 * m["buttonWidth"] + m["buttonWidth"] // 2, m["buttonHeight"] // 2
+                    run("xdotool", "mousemove", str(game.x + x), str(game.y + y))
+                    time.sleep(0.3)
+                    run("xdotool", "click", "1")
+                    # Without a window manager the X window stays mapped: ask the game's side.
+                    iconic = lambda: window_probe(dist, "iconic", GAME_TITLE).stdout == "1"  # noqa: E731
+                    if not wait_for(iconic, timeout=10, step=0.2):
+                        raise RuntimeError("the window did not minimise")
+                    game.park_pointer()
+                time.sleep(2)
+                shares[state] = shares_over(seconds)
+        finally:
+            game.stop()
+        # The window opens in the middle of the screen: the middle cell of
+        # its field is under the pointer before the window is there.
+        screen = Screen()
+        cell = (screen.width - place["width"]) // 2 + place["fieldLeft"] + (side // 2) * m["cellWidth"] + 1, \
+            (screen.height - place["height"]) // 2 + place["fieldTop"] + (side // 2) * m["cellHeight"] + 1
+        game = start_game(dist, skin_folder, side, mines, pointer=cell)
+        try:
             time.sleep(2)
-            shares[state] = shares_over(seconds)
-        return shares
+            shares[IDLE_STATES[-1]] = shares_over(seconds)
+        finally:
+            game.stop()
     finally:
-        game.stop()
+        holder.kill()
+        holder.wait()
+    return shares
 
 
 # --- the field on screen -------------------------------------------------------------

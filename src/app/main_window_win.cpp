@@ -205,7 +205,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       HandleCommand(window, wParam);
       return 1;
     case WM_MOUSEMOVE:
-      WakeHoverPolls();
+      PointerOnFrame(window);
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_ERASEBKGND:
       // The frame covers the whole window: a grey erase first would only

@@ -77,6 +77,33 @@ void DestroyParkedButtons() {
   parkedButtons.clear();
 }
 
+bool refreshing = false;
+
+// Under the pointer the cell's hover and leave messages keep its look.
+// Arming the tracking can make the system send the cell messages of its own
+// (a hit test); those must not ask for it again.
+void TrackPointerOn(HWND window) {
+  refreshing = true;
+  TrackRequest.hwndTrack = window;
+  TrackMouseEvent(&TrackRequest);
+  refreshing = false;
+}
+
+// Once the hover look is drawn, the button under the pointer waits only for
+// the pointer's leaving. A pending hover request keeps the system looking
+// at the pointer every hover time for as long as the pointer rests there
+// (wine does so with a timer); a leave request alone is looked at far less
+// often, and leaving for another of the game's windows, which arms the
+// tracking for itself, ends it at once.
+void TrackLeaving(HWND window) {
+  TRACKMOUSEEVENT leave = TrackRequest;
+  leave.dwFlags = TME_LEAVE;
+  leave.hwndTrack = window;
+  refreshing = true;
+  TrackMouseEvent(&leave);
+  refreshing = false;
+}
+
 void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, HDC target = nullptr) {
   DrawSprite(static_cast<HWND>(cell->window), sheet, 0, 0, cell->width, cell->height, column, row, target, nullptr,
              0, 0);
@@ -97,8 +124,15 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
                            : cell->flagged ? FlagLook
                                            : HoverLook;
       DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1);
+      // The look is up: from now on only the pointer's leaving matters.
+      TrackLeaving(static_cast<HWND>(cell->window));
       break;
     }
+    case WM_NCHITTEST:
+      // Only a look at where the pointer is: the system sends it while it
+      // tracks the pointer, as often as the hover time. Asking for a
+      // repaint here would arm the tracking again, and so on for ever.
+      break;
     case WM_MOUSELEAVE: {
       cell->pressed = 0;
       const int32_t look = cell->uncovered ? cell->spriteColumn : cell->flagged ? FlagLook : CoveredLook;
@@ -147,12 +181,16 @@ void HandleFieldCell(Cell* cell, UINT message, WPARAM flags) {
 int32_t shownControlRow[5];
 
 // Each control button's hover poll, by sheet column: whether its timer
-// runs, and the row it last asked for. The poll posts only a change, and
-// sleeps while the pointer is away from the game's window and the button
-// shows its plain look; the pointer moving over the window wakes it.
+// runs, the row it last asked for and where the pointer was at its last
+// look. The poll posts only a change. It runs while the pointer moves over
+// its button or presses it, and sleeps once the button shows its plain look
+// with the pointer away from it, or its hover look with the pointer resting
+// on it (the system then tells the button of the pointer's leaving). The
+// pointer moving onto the button, or a press or release on it, wakes it.
 struct HoverPollState {
   bool running;
   int32_t postedRow;
+  POINT pointer;
 };
 HoverPollState hoverPolls[5];
 
@@ -178,6 +216,20 @@ void DrawControlLook(const Cell* cell, int32_t row, HDC target = nullptr) {
   if (tracked) shownControlRow[column] = row;
 }
 
+bool IsPressOrRelease(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void HandleControlButton(Cell* cell, UINT message) {
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -191,12 +243,15 @@ void HandleControlButton(Cell* cell, UINT message) {
       cell->pressed = 0;
       break;
     case WM_MOUSEHOVER:
-      DrawControlLook(cell, cell->pressed == 1 ? 3 : 2);
+    case WM_MOUSELEAVE: {
+      // Posted by the button's poll or by the system's tracking: the poll
+      // takes the row drawn as the one it asked for.
+      if (message == WM_MOUSELEAVE) cell->pressed = 0;
+      const int32_t row = message == WM_MOUSELEAVE ? 1 : cell->pressed == 1 ? 3 : 2;
+      DrawControlLook(cell, row);
+      if (HoverPollState* poll = HoverPollOf(cell)) poll->postedRow = row;
       break;
-    case WM_MOUSELEAVE:
-      cell->pressed = 0;
-      DrawControlLook(cell, 1);
-      break;
+    }
     default:
       break;
   }
@@ -216,8 +271,6 @@ bool PointerIsOver(HWND window) {
   return PointerIsOver(window, pointer);
 }
 
-bool refreshing = false;
-
 int32_t FieldCellLook(const Cell* cell, bool over) {
   return cell->uncovered            ? cell->spriteColumn
          : over && cell->pressed    ? EmptyLook
@@ -234,16 +287,6 @@ void PaintCurrentLook(const Cell* cell, HDC target) {
     return;
   }
   DrawCellLook(cell, skin.SkinImages[CellsSheet], FieldCellLook(cell, over), 1, target);
-}
-
-// Under the pointer the cell's hover and leave messages keep its look.
-// Arming the tracking can make the system send the cell messages of its own
-// (a hit test); those must not ask for it again.
-void TrackPointerOn(HWND window) {
-  refreshing = true;
-  TrackRequest.hwndTrack = window;
-  TrackMouseEvent(&TrackRequest);
-  refreshing = false;
 }
 
 // Draws every field cell asked for since the last time, in its current
@@ -423,7 +466,9 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
     UncoverCell(game, cell->id);
     return 0;
   }
-  if (message == WM_MOUSEMOVE) WakeHoverPolls();
+  // A move with the pointer onto a control button (also while a cell holds
+  // the mouse), or a press or release on one, changes the look it shows.
+  if (message == WM_MOUSEMOVE || (cell->kind == ControlButton && IsPressOrRelease(message))) WakeHoverPolls();
   if (cell->kind == FieldCell) {
     HandleFieldCell(cell, message, wParam);
   } else {
@@ -445,25 +490,37 @@ void CALLBACK HoverPoll(HWND window, UINT, UINT_PTR, DWORD) {
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
   POINT pointer;
   GetCursorPos(&pointer);
-  const bool over = PtInRect(&area, pointer) && WindowFromPoint(pointer) == window;
+  const bool inside = PtInRect(&area, pointer) != 0;
+  const bool over = inside && WindowFromPoint(pointer) == window;
   const int32_t row = over ? (cell->pressed == 1 ? 3 : 2) : 1;
+  const bool resting = pointer.x == poll->pointer.x && pointer.y == poll->pointer.y;
+  poll->pointer = pointer;
   if (row != poll->postedRow) {
     PostMessageA(window, over ? WM_MOUSEHOVER : WM_MOUSELEAVE, 0, 0);
     poll->postedRow = row;
+    return;
   }
-  if (row == 1 && !PointerIsOver(GetParent(window), pointer) && KillTimer(window, HoverTimerId)) {
-    poll->running = false;
-  }
+  // Away from the button, the pointer's coming back sends it a mouse move.
+  // Over it and resting, its leaving is the system's to tell. A window
+  // in front of the button (a menu) keeps the poll looking.
+  if (inside && !(over && resting)) return;
+  if (KillTimer(window, HoverTimerId)) poll->running = false;
+  if (over) TrackLeaving(window);
 }
 
 void WakeHoverPolls() {
+  POINT pointer;
+  GetCursorPos(&pointer);
   const int32_t first = game.cellTable.count - game.cellTable.controlCount;
   for (int32_t i = first > 0 ? first : 0; i < game.cellTable.count; ++i) {
     Cell* cell = game.cellTable.slots[i];
     const HoverPollState* poll = HoverPollOf(cell);
-    if (cell->kind == ControlButton && poll != nullptr && !poll->running) StartHoverPoll(cell);
+    if (cell->kind != ControlButton || poll == nullptr || poll->running) continue;
+    if (PointerIsOver(static_cast<HWND>(cell->window), pointer)) StartHoverPoll(cell);
   }
 }
+
+void PointerOnFrame(HWND main) { TrackLeaving(main); }
 
 void RefreshCell(Cell* cell) {
   // A hit test sent while the tracking is armed asks for nothing more.

@@ -21,9 +21,12 @@ HWND AddButton(HWND mainWindow, Cell* cell);
 void DestroyButtonWindow(Cell* cell);
 LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void CALLBACK HoverPoll(HWND window, UINT message, UINT_PTR timer, DWORD time);
-// The pointer moved over the game's window: the control buttons' polls that
-// sleep while it is away start again.
+// The pointer moved (over a button, or anywhere while a button holds the
+// mouse): the poll of the control button under it starts again.
 void WakeHoverPolls();
+// The pointer moved over the frame: the cell or control button it left hears
+// of its leaving at once, and the frame of the pointer's leaving the window.
+void PointerOnFrame(HWND mainWindow);
 // Asks for the cell's repaint; the queue's run draws it.
 void RefreshCell(Cell* cell);
 // Queues a click on the cell (see GamePlatform::postClick) for the queue's
