@@ -1,6 +1,9 @@
 // The window's layout, its back buffer and the painting of the frame.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/field.hpp"
 #include "game/game_state.hpp"
 #include "skin/frame_plan.hpp"
@@ -36,9 +39,32 @@ struct ShownFrame {
 };
 ShownFrame shownFrame;
 
-void DrawPieces(HWND window, const SpritePiece* pieces, int32_t count) {
+// Whether the area meets one of the parts (any area does when there are none).
+bool MeetsParts(const RECT& area, const RECT* parts, int32_t partCount) {
+  if (partCount == 0) return true;
+  for (int32_t k = 0; k < partCount; ++k) {
+    RECT common;
+    if (IntersectRect(&common, &area, &parts[k])) return true;
+  }
+  return false;
+}
+
+// The area a piece covers with its repeats (down wins, as when drawn).
+RECT PieceArea(const SpritePiece& p) {
+  const int64_t copiesDown = p.repeatDown != 0 ? int64_t{p.repeatDown} + 1 : 1;
+  const int64_t copiesRight = p.repeatDown == 0 && p.repeatRight != 0 ? int64_t{p.repeatRight} + 1 : 1;
+  const int64_t right = p.x + std::max<int64_t>(0, p.width * copiesRight);
+  const int64_t bottom = p.y + std::max<int64_t>(0, p.height * copiesDown);
+  return {p.x, p.y, static_cast<LONG>(std::min<int64_t>(right, INT32_MAX)),
+          static_cast<LONG>(std::min<int64_t>(bottom, INT32_MAX))};
+}
+
+// The pieces that reach into the parts; the back buffer's clip keeps their
+// drawing inside them.
+void DrawPieces(HWND window, const SpritePiece* pieces, int32_t count, const RECT* parts, int32_t partCount) {
   for (int32_t i = 0; i < count; ++i) {
     const SpritePiece& p = pieces[i];
+    if (!MeetsParts(PieceArea(p), parts, partCount)) continue;
     DrawSprite(window, skin.SkinImages[p.sheet], p.x, p.y, p.width, p.height, p.column, p.row, backBuffer, sheetContext,
                p.repeatRight, p.repeatDown);
   }
@@ -111,12 +137,24 @@ void BuildLayout(HWND window) {
 namespace {
 
 // One pass into the back buffer, then the frame's copies to the window,
-// each cut to the given parts (all of them when there are none).
+// each cut to the given parts (all of them when there are none). With parts
+// the pass draws into them alone: the rest of the back buffer already holds
+// what it would draw there.
 void PaintFrameParts(HWND window, int32_t logoFrame, const RECT* parts, int32_t partCount) {
   if (backBuffer == nullptr || sheetContext == nullptr || backBitmap == nullptr) return;
   shownFrame = {game.state.seconds.load(std::memory_order_relaxed),
                 game.state.flagsLeft.load(std::memory_order_relaxed), logoFrame, false};
   HDC windowContext = GetDC(window);
+  HRGN clip = nullptr;
+  if (partCount != 0) {
+    clip = CreateRectRgnIndirect(&parts[0]);
+    for (int32_t k = 1; k < partCount; ++k) {
+      HRGN part = CreateRectRgnIndirect(&parts[k]);
+      CombineRgn(clip, clip, part, RGN_OR);
+      DeleteObject(part);
+    }
+    SelectClipRgn(backBuffer, clip);
+  }
 
   const LayoutRect& c = skin.frameLayout.clientRect;
   const LayoutRect& f = skin.frameLayout.fieldRect;
@@ -127,10 +165,18 @@ void PaintFrameParts(HWND window, int32_t logoFrame, const RECT* parts, int32_t 
 
   SpritePiece pieces[FramePieceCount];
   PlanFramePieces(skin.skinMetrics, skin.frameLayout, logoFrame, pieces);
-  DrawPieces(window, pieces, FramePiecesBeforeDigits);
-  DrawClock(window, backBuffer, sheetContext);
-  DrawCounter(window, backBuffer, sheetContext);
-  DrawPieces(window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits);
+  DrawPieces(window, pieces, FramePiecesBeforeDigits, parts, partCount);
+  const FrameLayout& l = skin.frameLayout;
+  const RECT digits{0, l.digitsTop, l.windowWidth, l.digitsTop + static_cast<LONG>(skin.skinMetrics.digitHeight)};
+  if (MeetsParts(digits, parts, partCount)) {
+    DrawClock(window, backBuffer, sheetContext);
+    DrawCounter(window, backBuffer, sheetContext);
+  }
+  DrawPieces(window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits, parts, partCount);
+  if (clip != nullptr) {
+    SelectClipRgn(backBuffer, nullptr);
+    DeleteObject(clip);
+  }
 
   BlockCopy copies[MaxFrameCopies];
   const int32_t count = PlanFrameCopies(skin.skinMetrics, skin.frameLayout, copies);
@@ -181,6 +227,17 @@ void RepaintFrameChanges(HWND window, int32_t logoFrame) {
 }
 
 
+namespace {
+
+// Selecting a picture into a context costs more than a look at which one it
+// holds (the system selects the context's font again each time): a frame
+// pass draws many pieces from the same sheet.
+void SelectSheet(HDC sheetDc, HBITMAP sheet) {
+  if (GetCurrentObject(sheetDc, OBJ_BITMAP) != sheet) SelectObject(sheetDc, sheet);
+}
+
+}  // namespace
+
 void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
                 int32_t row, HDC target, HDC sheetDc, int32_t repeatRight, int32_t repeatDown) {
   const SheetOrigin from = PieceOrigin(column, row, width, height, false);
@@ -188,7 +245,7 @@ void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width,
   if (ownTarget) target = GetDC(window);
   const bool ownSheet = sheetDc == nullptr;
   if (ownSheet) sheetDc = CreateCompatibleDC(target);
-  SelectObject(sheetDc, sheet);
+  SelectSheet(sheetDc, sheet);
 
   int32_t copies = 1;
   int32_t stepX = 0;
@@ -215,7 +272,7 @@ void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t 
     target = GetDC(window);
     sheetDc = CreateCompatibleDC(target);
   }
-  SelectObject(sheetDc, sheet);
+  SelectSheet(sheetDc, sheet);
   const SheetOrigin from = PieceOrigin(column, row, width, height, true);
   BitBlt(target, x, y, width, height, sheetDc, from.x, from.y + height, SRCAND);  // mask
   BitBlt(target, x, y, width, height, sheetDc, from.x, from.y, SRCINVERT);        // image
