@@ -511,12 +511,16 @@ void CALLBACK HoverPoll(HWND window, UINT, UINT_PTR, DWORD) {
 void WakeHoverPolls() {
   POINT pointer;
   GetCursorPos(&pointer);
+  HWND held = GetCapture();
   const int32_t first = game.cellTable.count - game.cellTable.controlCount;
   for (int32_t i = first > 0 ? first : 0; i < game.cellTable.count; ++i) {
     Cell* cell = game.cellTable.slots[i];
     const HoverPollState* poll = HoverPollOf(cell);
     if (cell->kind != ControlButton || poll == nullptr || poll->running) continue;
-    if (PointerIsOver(static_cast<HWND>(cell->window), pointer)) StartHoverPoll(cell);
+    // The button under the pointer, and the one held pressed wherever the
+    // pointer is: its look follows the pointer on and off it.
+    HWND window = static_cast<HWND>(cell->window);
+    if (window == held || PointerIsOver(window, pointer)) StartHoverPoll(cell);
   }
 }
 

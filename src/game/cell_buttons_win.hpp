@@ -22,7 +22,8 @@ void DestroyButtonWindow(Cell* cell);
 LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void CALLBACK HoverPoll(HWND window, UINT message, UINT_PTR timer, DWORD time);
 // The pointer moved (over a button, or anywhere while a button holds the
-// mouse): the poll of the control button under it starts again.
+// mouse): the polls of the control button under it and of the one held
+// pressed start again.
 void WakeHoverPolls();
 // The pointer moved over the frame: the cell or control button it left hears
 // of its leaving at once, and the frame of the pointer's leaving the window.
