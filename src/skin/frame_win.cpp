@@ -53,18 +53,18 @@ bool MeetsParts(const RECT& area, const RECT* parts, int32_t partCount) {
 RECT PieceArea(const SpritePiece& p) {
   const int64_t copiesDown = p.repeatDown != 0 ? int64_t{p.repeatDown} + 1 : 1;
   const int64_t copiesRight = p.repeatDown == 0 && p.repeatRight != 0 ? int64_t{p.repeatRight} + 1 : 1;
-  const int64_t right = p.x + std::max<int64_t>(0, p.width * copiesRight);
-  const int64_t bottom = p.y + std::max<int64_t>(0, p.height * copiesDown);
-  return {p.x, p.y, static_cast<LONG>(std::min<int64_t>(right, INT32_MAX)),
-          static_cast<LONG>(std::min<int64_t>(bottom, INT32_MAX))};
+  const int64_t right = std::clamp<int64_t>(p.x + p.width * copiesRight, INT32_MIN, INT32_MAX);
+  const int64_t bottom = std::clamp<int64_t>(p.y + p.height * copiesDown, INT32_MIN, INT32_MAX);
+  return {p.x, p.y, static_cast<LONG>(right), static_cast<LONG>(bottom)};
 }
 
 // The pieces that reach into the parts; the back buffer's clip keeps their
-// drawing inside them.
+// drawing inside them. A piece of no plain area is drawn as it always was.
 void DrawPieces(HWND window, const SpritePiece* pieces, int32_t count, const RECT* parts, int32_t partCount) {
   for (int32_t i = 0; i < count; ++i) {
     const SpritePiece& p = pieces[i];
-    if (!MeetsParts(PieceArea(p), parts, partCount)) continue;
+    const RECT area = PieceArea(p);
+    if (!IsRectEmpty(&area) && !MeetsParts(area, parts, partCount)) continue;
     DrawSprite(window, skin.SkinImages[p.sheet], p.x, p.y, p.width, p.height, p.column, p.row, backBuffer, sheetContext,
                p.repeatRight, p.repeatDown);
   }
