@@ -1,6 +1,8 @@
 """Whole-program timings of the game under wine64 (figures, never a verdict):
-  - idle CPU at Beginner and at 49 x 49, pointer away from the window, for
-    the game, its wineserver and the X server;
+  - idle CPU at Beginner and at 49 x 49 for the game, its wineserver and the
+    X server, in each pointer state: never over the window since the start,
+    resting on a cell, on the title band, on an edge, on a control button,
+    away after a visit, and the window minimised;
   - a new 49 x 49 field (F2): key to every cell painted covered, and
     whether any screenshot in between showed a cell with no cell look;
   - a 49 x 49 field with no mines, first click to the win message;
@@ -10,7 +12,8 @@
   - window and GDI object counts of a 49 x 49 game before and after 20 new
     fields (GDI objects from wine's +gdi trace).
 Run inside a wine session:
-  scripts/wine-session.sh python3 bench/game_timings.py [runs] [--dist DIR] [--only idle,field,flood,start,objects]"""
+  scripts/wine-session.sh python3 bench/game_timings.py [runs] [--dist DIR] [--only idle,field,flood,start,objects]
+  [--seconds S] (each idle state is measured over S seconds, 10 by default)"""
 
 import os
 import re
@@ -20,7 +23,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from gamelib import TITLE as GAME_TITLE, Game, Skin, layout, reset_settings, run, wait_for, wine_path  # noqa: E402
+from gamelib import TITLE as GAME_TITLE, Game, Screen, Skin, layout, reset_settings, run, wait_for, window_probe, wine_path  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DIST = os.path.join(ROOT, "dist", "win64")
@@ -69,9 +72,11 @@ def cpu_ticks(pids):
     return total
 
 
-def start_game(dist, skin, side, mines):
-    """The game, once its window is on screen (a large field takes a while)."""
-    game = Game(dist, skin, settings={k: v for k, v in settings(side, mines, skin).items() if k != "Skin"})
+def start_game(dist, skin, side, mines, pointer=(1, 1)):
+    """The game, once its window is on screen (a large field takes a while),
+    started with the pointer at the given place of the screen."""
+    game = Game(dist, skin, settings={k: v for k, v in settings(side, mines, skin).items() if k != "Skin"},
+                pointer=pointer)
     deadline = time.time() + 120
     while not visible(TITLE) and time.time() < deadline:
         time.sleep(0.1)
@@ -80,18 +85,84 @@ def start_game(dist, skin, side, mines):
     return game
 
 
-def idle_shares(dist, skin, side, mines, seconds=10):
-    game = start_game(dist, skin, side, mines)
+def shares_over(seconds):
+    """Share of one core of the game, the wineserver and the X server over the next seconds."""
+    pids = session_pids()
+    before = {k: cpu_ticks(v) for k, v in pids.items()}
+    time.sleep(seconds)
+    hz = os.sysconf("SC_CLK_TCK")
+    return {k: (cpu_ticks(v) - before[k]) / hz / seconds for k, v in pids.items()}
+
+
+IDLE_STATES = ("never over the window", "on a cell", "on the title band", "on an edge", "on a control button",
+               "away after a visit", "minimised", "on a cell from the start")
+
+
+def hold_display():
+    """A client that stays connected: Xvfb resets itself, pointer included
+    (back to the middle of the screen, where the game's window opens), each
+    time its last client goes. While this runs, a parked pointer stays parked."""
+    return subprocess.Popen(["xdotool", "sleep", "100000"])
+
+
+def idle_round(dist, skin_folder, side, mines, seconds):
+    """Two games taken through every pointer state in turn: the share of each
+    over `seconds`, after two seconds of settling. The first starts with the
+    pointer parked away; the second with it resting on a cell from the
+    start, never moved."""
+    skin = Skin(skin_folder)
+    place = layout(skin, side, side, mines)
+    m = skin.m
+    band_start = m["logoWidth"] + m["topOrnamentWidth"]
+    points = {
+        "on a cell": (place["fieldLeft"] + m["cellWidth"] // 2, place["fieldTop"] + m["cellHeight"] // 2),
+        # Between the logo's ornament and the new-game button, below the buttons.
+        "on the title band": ((band_start + place["newGameLeft"]) // 2,
+                              (m["buttonHeight"] + m["titleHeight"]) // 2),
+        "on an edge": (m["edgeWidth"] // 2, place["fieldTop"] + place["fieldHeight"] // 2),
+        "on a control button": (place["newGameLeft"] + m["buttonWidth"] // 2, m["buttonHeight"] // 2),
+    }
+    holder = hold_display()
+    shares = {}
     try:
-        game.park_pointer()
-        time.sleep(2)
-        pids = session_pids()
-        before = {k: cpu_ticks(v) for k, v in pids.items()}
-        time.sleep(seconds)
-        hz = os.sysconf("SC_CLK_TCK")
-        return {k: (cpu_ticks(v) - before[k]) / hz / seconds for k, v in pids.items()}
+        game = start_game(dist, skin_folder, side, mines)
+        try:
+            for state in IDLE_STATES[:-1]:
+                if state in points:
+                    x, y = points[state]
+                    run("xdotool", "mousemove", str(game.x + x), str(game.y + y))
+                elif state == "away after a visit":
+                    game.park_pointer()
+                elif state == "minimised":
+                    # The minimize button, second from the right edge.
+                    x, y = place["width"] - 2 * m["buttonWidth"] + m["buttonWidth"] // 2, m["buttonHeight"] // 2
+                    run("xdotool", "mousemove", str(game.x + x), str(game.y + y))
+                    time.sleep(0.3)
+                    run("xdotool", "click", "1")
+                    # Without a window manager the X window stays mapped: ask the game's side.
+                    iconic = lambda: window_probe(dist, "iconic", GAME_TITLE).stdout == "1"  # noqa: E731
+                    if not wait_for(iconic, timeout=10, step=0.2):
+                        raise RuntimeError("the window did not minimise")
+                    game.park_pointer()
+                time.sleep(2)
+                shares[state] = shares_over(seconds)
+        finally:
+            game.stop()
+        # The window opens in the middle of the screen: the middle cell of
+        # its field is under the pointer before the window is there.
+        screen = Screen()
+        cell = (screen.width - place["width"]) // 2 + place["fieldLeft"] + (side // 2) * m["cellWidth"] + 1, \
+            (screen.height - place["height"]) // 2 + place["fieldTop"] + (side // 2) * m["cellHeight"] + 1
+        game = start_game(dist, skin_folder, side, mines, pointer=cell)
+        try:
+            time.sleep(2)
+            shares[IDLE_STATES[-1]] = shares_over(seconds)
+        finally:
+            game.stop()
     finally:
-        game.stop()
+        holder.kill()
+        holder.wait()
+    return shares
 
 
 # --- the field on screen -------------------------------------------------------------
@@ -269,15 +340,22 @@ def main():
         i = args.index("--only")
         only = args[i + 1]
         del args[i:i + 2]
+    seconds = 10.0
+    if "--seconds" in args:
+        i = args.index("--seconds")
+        seconds = float(args[i + 1])
+        del args[i:i + 2]
     runs = int(args[0]) if args else 3
     skin = os.path.join(dist, "skins", "default")
 
     if "idle" in only:
         for name, side, mines in (("Beginner", 9, 10), ("49x49", 49, 400)):
-            rounds = [idle_shares(dist, skin, side, mines) for _ in range(runs)]
-            text = ", ".join(f"{who} {100 * statistics.median(r[who] for r in rounds):.1f}%"
-                             for who in ("game", "wineserver", "X"))
-            print(f"idle {name}, pointer away, share of one core (median of {runs} x 10 s): {text}", flush=True)
+            rounds = [idle_round(dist, skin, side, mines, seconds) for _ in range(runs)]
+            for state in IDLE_STATES:
+                text = ", ".join(f"{who} {100 * statistics.median(r[state][who] for r in rounds):.1f}%"
+                                 for who in ("game", "wineserver", "X"))
+                print(f"idle {name}, pointer {state}, share of one core (median of {runs} x {seconds:g} s): {text}",
+                      flush=True)
     if "field" in only:
         rounds = new_field_rounds(dist, skin, runs)
         print(f"new 49x49 field, F2 to every cell painted: median {statistics.median(t for t, _ in rounds):.2f} s "

@@ -57,6 +57,31 @@ void DestroyParkedButtons(CellButtons& b) {
   b.parkedButtons.clear();
 }
 
+// Under the pointer the cell's hover and leave messages keep its look.
+// Arming the tracking can make the system send the cell messages of its own
+// (a hit test); those must not ask for it again.
+void TrackPointerOn(CellButtons& b, HWND window) {
+  b.refreshing = true;
+  b.trackRequest.hwndTrack = window;
+  TrackMouseEvent(&b.trackRequest);
+  b.refreshing = false;
+}
+
+// Once the hover look is drawn, the button under the pointer waits only for
+// the pointer's leaving. A pending hover request keeps the system looking
+// at the pointer every hover time for as long as the pointer rests there
+// (wine does so with a timer); a leave request alone is looked at far less
+// often, and leaving for another of the game's windows, which arms the
+// tracking for itself, ends it at once.
+void TrackLeaving(CellButtons& b, HWND window) {
+  TRACKMOUSEEVENT leave = b.trackRequest;
+  leave.dwFlags = TME_LEAVE;
+  leave.hwndTrack = window;
+  b.refreshing = true;
+  TrackMouseEvent(&leave);
+  b.refreshing = false;
+}
+
 void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, HDC target = nullptr) {
   DrawSprite(static_cast<HWND>(cell->window), sheet, 0, 0, cell->width, cell->height, column, row, target, nullptr,
              0, 0);
@@ -78,8 +103,15 @@ void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
                            : cell->flagged ? FlagLook
                                            : HoverLook;
       DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1);
+      // The look is up: from now on only the pointer's leaving matters.
+      TrackLeaving(b, static_cast<HWND>(cell->window));
       break;
     }
+    case WM_NCHITTEST:
+      // Only a look at where the pointer is: the system sends it while it
+      // tracks the pointer, as often as the hover time. Asking for a
+      // repaint here would arm the tracking again, and so on for ever.
+      break;
     case WM_MOUSELEAVE: {
       cell->pressed = 0;
       const int32_t look = cell->uncovered ? cell->spriteColumn : cell->flagged ? FlagLook : CoveredLook;
@@ -145,6 +177,20 @@ void DrawControlLook(CellButtons& b, const Cell* cell, int32_t row, HDC target =
   if (tracked) b.shownControlRow[column] = row;
 }
 
+bool IsPressOrRelease(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void HandleControlButton(CellButtons& b, Cell* cell, UINT message) {
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -158,12 +204,15 @@ void HandleControlButton(CellButtons& b, Cell* cell, UINT message) {
       cell->pressed = 0;
       break;
     case WM_MOUSEHOVER:
-      DrawControlLook(b, cell, cell->pressed == 1 ? 3 : 2);
+    case WM_MOUSELEAVE: {
+      // Posted by the button's poll or by the system's tracking: the poll
+      // takes the row drawn as the one it asked for.
+      if (message == WM_MOUSELEAVE) cell->pressed = 0;
+      const int32_t row = message == WM_MOUSELEAVE ? 1 : cell->pressed == 1 ? 3 : 2;
+      DrawControlLook(b, cell, row);
+      if (HoverPollState* poll = HoverPollOf(b, cell)) poll->postedRow = row;
       break;
-    case WM_MOUSELEAVE:
-      cell->pressed = 0;
-      DrawControlLook(b, cell, 1);
-      break;
+    }
     default:
       break;
   }
@@ -199,16 +248,6 @@ void PaintCurrentLook(CellButtons& b, const Cell* cell, HDC target) {
     return;
   }
   DrawCellLook(cell, skin.SkinImages[CellsSheet], FieldCellLook(cell, over), 1, target);
-}
-
-// Under the pointer the cell's hover and leave messages keep its look.
-// Arming the tracking can make the system send the cell messages of its own
-// (a hit test); those must not ask for it again.
-void TrackPointerOn(CellButtons& b, HWND window) {
-  b.refreshing = true;
-  b.trackRequest.hwndTrack = window;
-  TrackMouseEvent(&b.trackRequest);
-  b.refreshing = false;
 }
 
 // Draws every field cell asked for since the last time, in its current
@@ -404,7 +443,9 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
     SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(cell->id, BN_CLICKED), reinterpret_cast<LPARAM>(window));
     return 0;
   }
-  if (message == WM_MOUSEMOVE) WakeHoverPolls(b);
+  // A move with the pointer onto a control button (also while a cell holds
+  // the mouse), or a press or release on one, changes the look it shows.
+  if (message == WM_MOUSEMOVE || (cell->kind == ControlButton && IsPressOrRelease(message))) WakeHoverPolls(b);
   if (cell->kind == FieldCell) {
     HandleFieldCell(b, cell, message, wParam);
   } else {
@@ -427,26 +468,42 @@ void CALLBACK HoverPoll(HWND window, UINT, UINT_PTR, DWORD) {
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
   POINT pointer;
   GetCursorPos(&pointer);
-  const bool over = PtInRect(&area, pointer) && WindowFromPoint(pointer) == window;
+  const bool inside = PtInRect(&area, pointer) != 0;
+  const bool over = inside && WindowFromPoint(pointer) == window;
   const int32_t row = over ? (cell->pressed == 1 ? 3 : 2) : 1;
+  const bool resting = pointer.x == poll->pointer.x && pointer.y == poll->pointer.y;
+  poll->pointer = pointer;
   if (row != poll->postedRow) {
     PostMessageA(window, over ? WM_MOUSEHOVER : WM_MOUSELEAVE, 0, 0);
     poll->postedRow = row;
+    return;
   }
-  if (row == 1 && !PointerIsOver(GetParent(window), pointer) && KillTimer(window, HoverTimerId)) {
-    poll->running = false;
-  }
+  // Away from the button, the pointer's coming back sends it a mouse move.
+  // Over it and resting, its leaving is the system's to tell. A window
+  // in front of the button (a menu) keeps the poll looking.
+  if (inside && !(over && resting)) return;
+  if (KillTimer(window, HoverTimerId)) poll->running = false;
+  if (over) TrackLeaving(b, window);
 }
 
 void WakeHoverPolls(CellButtons& b) {
   const Game& game = *b.game;
+  POINT pointer;
+  GetCursorPos(&pointer);
+  HWND held = GetCapture();
   const int32_t first = game.cellTable.count - game.cellTable.controlCount;
   for (int32_t i = first > 0 ? first : 0; i < game.cellTable.count; ++i) {
     Cell* cell = game.cellTable.slots[i];
     const HoverPollState* poll = HoverPollOf(b, cell);
-    if (cell->kind == ControlButton && poll != nullptr && !poll->running) StartHoverPoll(b, cell);
+    if (cell->kind != ControlButton || poll == nullptr || poll->running) continue;
+    // The button under the pointer, and the one held pressed wherever the
+    // pointer is: its look follows the pointer on and off it.
+    HWND window = static_cast<HWND>(cell->window);
+    if (window == held || PointerIsOver(window, pointer)) StartHoverPoll(b, cell);
   }
 }
+
+void PointerOnFrame(CellButtons& b) { TrackLeaving(b, b.owner); }
 
 void PaintCells(CellButtons& b, const std::vector<int32_t>& ids) {
   for (const int32_t id : ids) NoteRepaint(b, id);

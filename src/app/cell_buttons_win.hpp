@@ -13,12 +13,16 @@
 class FieldWatch;
 
 // Each control button's hover poll, by sheet column: whether its timer
-// runs, and the row it last asked for. The poll posts only a change, and
-// sleeps while the pointer is away from the game's window and the button
-// shows its plain look; the pointer moving over the window wakes it.
+// runs, the row it last asked for and where the pointer was at its last
+// look. The poll posts only a change. It runs while the pointer moves over
+// its button or presses it, and sleeps once the button shows its plain look
+// with the pointer away from it, or its hover look with the pointer resting
+// on it (the system then tells the button of the pointer's leaving). The
+// pointer moving onto the button, or a press or release on it, wakes it.
 struct HoverPollState {
   bool running;
   int32_t postedRow;
+  POINT pointer;
 };
 
 // The buttons of a new field that take the window of the field before: by
@@ -78,9 +82,13 @@ HWND AddButton(HWND mainWindow, Cell* cell);
 void DestroyButtonWindow(Cell* cell);
 LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void CALLBACK HoverPoll(HWND window, UINT message, UINT_PTR timer, DWORD time);
-// The pointer moved over the game's window: the control buttons' polls that
-// sleep while it is away start again.
+// The pointer moved (over a button, or anywhere while a button holds the
+// mouse): the polls of the control button under it and of the one held
+// pressed start again.
 void WakeHoverPolls(CellButtons& buttons);
+// The pointer moved over the frame: the cell or control button it left hears
+// of its leaving at once, and the frame of the pointer's leaving the window.
+void PointerOnFrame(CellButtons& buttons);
 // Draws the given field cells now, with any asked for before.
 void PaintCells(CellButtons& buttons, const std::vector<int32_t>& ids);
 // Draws the cells asked for; the main window calls it on CellPaintRequest.

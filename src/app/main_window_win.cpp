@@ -267,7 +267,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       HandleCommand(*shell, window, wParam);
       return 1;
     case WM_MOUSEMOVE:
-      WakeHoverPolls(shell->buttons);
+      PointerOnFrame(shell->buttons);
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_ERASEBKGND:
       // The frame covers the whole window: a grey erase first would only

@@ -1,6 +1,9 @@
 // The window's layout, its back buffer and the painting of the frame.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "skin/frame_plan.hpp"
 #include "skin/skin_win.hpp"
 
@@ -20,9 +23,33 @@ class HoldFrame {
   FrameBuffer& frame;
 };
 
-void DrawPieces(FrameBuffer& frame, HWND window, const SpritePiece* pieces, int32_t count) {
+// Whether the area meets one of the parts (any area does when there are none).
+bool MeetsParts(const RECT& area, const RECT* parts, int32_t partCount) {
+  if (partCount == 0) return true;
+  for (int32_t k = 0; k < partCount; ++k) {
+    RECT common;
+    if (IntersectRect(&common, &area, &parts[k])) return true;
+  }
+  return false;
+}
+
+// The area a piece covers with its repeats (down wins, as when drawn).
+RECT PieceArea(const SpritePiece& p) {
+  const int64_t copiesDown = p.repeatDown != 0 ? int64_t{p.repeatDown} + 1 : 1;
+  const int64_t copiesRight = p.repeatDown == 0 && p.repeatRight != 0 ? int64_t{p.repeatRight} + 1 : 1;
+  const int64_t right = std::clamp<int64_t>(p.x + p.width * copiesRight, INT32_MIN, INT32_MAX);
+  const int64_t bottom = std::clamp<int64_t>(p.y + p.height * copiesDown, INT32_MIN, INT32_MAX);
+  return {p.x, p.y, static_cast<LONG>(right), static_cast<LONG>(bottom)};
+}
+
+// The pieces that reach into the parts; the back buffer's clip keeps their
+// drawing inside them. A piece of no plain area is drawn as it always was.
+void DrawPieces(FrameBuffer& frame, HWND window, const SpritePiece* pieces, int32_t count, const RECT* parts,
+                int32_t partCount) {
   for (int32_t i = 0; i < count; ++i) {
     const SpritePiece& p = pieces[i];
+    const RECT area = PieceArea(p);
+    if (!IsRectEmpty(&area) && !MeetsParts(area, parts, partCount)) continue;
     DrawSprite(window, skin.SkinImages[p.sheet], p.x, p.y, p.width, p.height, p.column, p.row, frame.backBuffer,
                frame.sheetContext, p.repeatRight, p.repeatDown);
   }
@@ -88,7 +115,9 @@ void BuildLayout(FrameBuffer& frame, HWND window) {
 namespace {
 
 // One pass into the back buffer, then the frame's copies to the window,
-// each cut to the given parts (all of them when there are none).
+// each cut to the given parts (all of them when there are none). With parts
+// the pass draws into them alone: the rest of the back buffer already holds
+// what it would draw there.
 void PaintFrameParts(FrameBuffer& frame, HWND window, int32_t logoFrame, const RECT* parts, int32_t partCount) {
   HDC backBuffer = frame.backBuffer;
   HDC sheetContext = frame.sheetContext;
@@ -97,6 +126,16 @@ void PaintFrameParts(FrameBuffer& frame, HWND window, int32_t logoFrame, const R
   const int32_t flagsLeft = frame.flagsLeft->load(std::memory_order_relaxed);
   frame.shown = {seconds, flagsLeft, logoFrame, false};
   HDC windowContext = GetDC(window);
+  HRGN clip = nullptr;
+  if (partCount != 0) {
+    clip = CreateRectRgnIndirect(&parts[0]);
+    for (int32_t k = 1; k < partCount; ++k) {
+      HRGN part = CreateRectRgnIndirect(&parts[k]);
+      CombineRgn(clip, clip, part, RGN_OR);
+      DeleteObject(part);
+    }
+    SelectClipRgn(backBuffer, clip);
+  }
 
   const LayoutRect& c = skin.frameLayout.clientRect;
   const LayoutRect& f = skin.frameLayout.fieldRect;
@@ -107,10 +146,19 @@ void PaintFrameParts(FrameBuffer& frame, HWND window, int32_t logoFrame, const R
 
   SpritePiece pieces[FramePieceCount];
   PlanFramePieces(skin.skinMetrics, skin.frameLayout, logoFrame, pieces);
-  DrawPieces(frame, window, pieces, FramePiecesBeforeDigits);
-  DrawClock(window, backBuffer, sheetContext, seconds);
-  DrawCounter(window, backBuffer, sheetContext, flagsLeft);
-  DrawPieces(frame, window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits);
+  DrawPieces(frame, window, pieces, FramePiecesBeforeDigits, parts, partCount);
+  const FrameLayout& l = skin.frameLayout;
+  const RECT digits{0, l.digitsTop, l.windowWidth, l.digitsTop + static_cast<LONG>(skin.skinMetrics.digitHeight)};
+  if (MeetsParts(digits, parts, partCount)) {
+    DrawClock(window, backBuffer, sheetContext, seconds);
+    DrawCounter(window, backBuffer, sheetContext, flagsLeft);
+  }
+  DrawPieces(frame, window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits, parts,
+             partCount);
+  if (clip != nullptr) {
+    SelectClipRgn(backBuffer, nullptr);
+    DeleteObject(clip);
+  }
 
   BlockCopy copies[MaxFrameCopies];
   const int32_t count = PlanFrameCopies(skin.skinMetrics, skin.frameLayout, copies);
@@ -162,6 +210,17 @@ void RepaintFrameChanges(FrameBuffer& frame, HWND window, int32_t logoFrame) {
 }
 
 
+namespace {
+
+// Selecting a picture into a context costs more than a look at which one it
+// holds (the system selects the context's font again each time): a frame
+// pass draws many pieces from the same sheet.
+void SelectSheet(HDC sheetDc, HBITMAP sheet) {
+  if (GetCurrentObject(sheetDc, OBJ_BITMAP) != sheet) SelectObject(sheetDc, sheet);
+}
+
+}  // namespace
+
 void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
                 int32_t row, HDC target, HDC sheetDc, int32_t repeatRight, int32_t repeatDown) {
   const SheetOrigin from = PieceOrigin(column, row, width, height, false);
@@ -169,7 +228,7 @@ void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width,
   if (ownTarget) target = GetDC(window);
   const bool ownSheet = sheetDc == nullptr;
   if (ownSheet) sheetDc = CreateCompatibleDC(target);
-  SelectObject(sheetDc, sheet);
+  SelectSheet(sheetDc, sheet);
 
   int32_t copies = 1;
   int32_t stepX = 0;
@@ -196,7 +255,7 @@ void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t 
     target = GetDC(window);
     sheetDc = CreateCompatibleDC(target);
   }
-  SelectObject(sheetDc, sheet);
+  SelectSheet(sheetDc, sheet);
   const SheetOrigin from = PieceOrigin(column, row, width, height, true);
   BitBlt(target, x, y, width, height, sheetDc, from.x, from.y + height, SRCAND);  // mask
   BitBlt(target, x, y, width, height, sheetDc, from.x, from.y, SRCINVERT);        // image

@@ -468,5 +468,61 @@ def test_on_screen(f):
         game.stop()
 
 
+def test_pointer_looks(f):
+    # The looks under a resting pointer stay, and go when it leaves: the
+    # watching of the pointer sleeps while it rests, and the leaving must
+    # still reach the cell or the button it left.
+    game = f.start()
+    try:
+        m = f.skin.m
+        bw, bh = m["buttonWidth"], m["buttonHeight"]
+        new_game = [f.skin.piece(1, 4, row, bw, bh) for row in (1, 2, 3)]
+
+        def button_row(screen):
+            shown = screen.region(game.x + f.place["newGameLeft"], game.y, bw, bh)
+            return next((row for row in (1, 2, 3) if shown == new_game[row - 1]), None)
+
+        def cell_point(row, column):
+            x, y = f.cell_at(game, row, column)
+            return x + m["cellWidth"] // 2, y + m["cellHeight"] // 2
+
+        button = (f.place["newGameLeft"] + bw // 2, bh // 2)
+        below_button = (button[0], bh + 20)
+        edge = (m["edgeWidth"] // 2, f.place["fieldTop"] + 40)
+        cell_44 = lambda s: f.cell_look(s, game, 4, 4)  # noqa: E731
+        # (pointer to, or a press or release; what to read; the look it must show)
+        steps = [
+            (cell_point(4, 4), cell_44, 2),
+            ("rest", cell_44, 2),
+            (edge, cell_44, 1),
+            (cell_point(4, 4), cell_44, 2),
+            (button, cell_44, 1),
+            (None, button_row, 2),
+            ("rest", button_row, 2),
+            ("down", button_row, 3),
+            ("rest", button_row, 3),
+            (below_button, button_row, 1),
+            (button, button_row, 2),
+            (below_button, button_row, 1),
+            ("up", button_row, 1),
+            (button, button_row, 2),
+            (edge, button_row, 1),
+            (button, button_row, 2),
+            (cell_point(0, 0), button_row, 1),
+            ((-20, -20), lambda s: f.cell_look(s, game, 0, 0), 1),
+        ]
+        for number, (action, read, look) in enumerate(steps):
+            if action == "rest":
+                time.sleep(1.5)
+            elif action in ("down", "up"):
+                run("xdotool", "mouse" + action, "1")
+            elif action is not None:
+                run("xdotool", "mousemove", str(game.x + action[0]), str(game.y + action[1]))
+            shown = wait_for(lambda: read(Screen()) == look, timeout=3, step=0.05)
+            check(shown, f"step {number} ({action}): the look is {read(Screen())}, not {look}")
+    finally:
+        game.stop()
+
+
 if __name__ == "__main__":
     run_named_test(globals(), Fixture)

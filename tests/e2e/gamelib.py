@@ -183,13 +183,13 @@ def write_bitmap(path, rows):
 
 
 class Game:
-    def __init__(self, dist, skin_folder=None, settings=None, wait_window=True, cwd=None):
+    def __init__(self, dist, skin_folder=None, settings=None, wait_window=True, cwd=None, pointer=(1, 1)):
         self.dist = dist
         values = dict(settings or {})
         if skin_folder is not None:
             values["Skin"] = ("REG_SZ", wine_path(skin_folder))
         reset_settings(values)
-        run("xdotool", "mousemove", "1", "1")
+        run("xdotool", "mousemove", str(pointer[0]), str(pointer[1]))
         # Started from its own folder unless told otherwise, as a shortcut would.
         program = "./Quorbix.exe" if cwd is None else os.path.join(os.path.abspath(dist), "Quorbix.exe")
         self.process = subprocess.Popen(["wine", program], cwd=cwd or dist, stdout=subprocess.DEVNULL,
