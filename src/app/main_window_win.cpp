@@ -13,7 +13,7 @@
 #include "credits/credits_win.hpp"
 #include "app/cell_buttons_win.hpp"
 #include "app/game_platform_win.hpp"
-#include "game/random.hpp"
+#include "base/random.hpp"
 #include "game/uncover.hpp"
 #include "plugins/plugin_host_win.hpp"
 #include "settings/settings.hpp"
@@ -247,7 +247,7 @@ void StartGame(Shell& shell, HWND window) {
   DiscoverPlugins(shell.plugins);
   LoadSettings(shell.settings);
   CarryConfiguredField(shell);
-  SeedRandom();
+  SeedRandom(GetTickCount());
   FillTrackRequest(shell.buttons);
   LoadStoredSkin(shell, window);
   UpdateLayout(shell.game, shell.skin, shell.frame, window);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/cell_looks.hpp"
+#include "base/field_limits.hpp"
 
 // A window handle as the core sees it; the Windows side stores its HWND here.
 using WindowHandle = void*;
@@ -78,9 +79,6 @@ constexpr int32_t FirstCellId = 1011;
 // Map byte values.
 constexpr uint8_t MineByte = 16;
 constexpr uint8_t BorderByte = 255;
-
-// Field limits.
-constexpr int32_t MaxFieldSide = 49;
 
 // Everything one minefield is made of. Core functions take the record they
 // work on; StartField and ReleaseField are its whole life cycle.
