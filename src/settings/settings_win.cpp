@@ -91,8 +91,8 @@ void LoadSettings(Settings& settings) {
   RegCloseKey(key);
 }
 
-int32_t ChooseFile(HWND owner, Settings& settings, const char* title, const char* filter, ChooserMode mode, std::string* chosen,
-                   SkinCheck skinLoads) {
+int32_t ChooseFile(HWND owner, Settings& settings, const char* title, const char* filter, ChooserMode mode,
+                   std::string* chosen, SkinCheck skinLoads) {
   if (mode != ChooserMode::Skin && mode != ChooserMode::Music) {
     title = "Select skin..";
     filter = "skin.dat";

@@ -89,7 +89,8 @@ namespace {
 
 // One pass into the back buffer, then the frame's copies to the window,
 // each cut to the given parts (all of them when there are none).
-void PaintFrameParts(const Skin& skin, FrameBuffer& frame, HWND window, int32_t logoFrame, const RECT* parts, int32_t partCount) {
+void PaintFrameParts(const Skin& skin, FrameBuffer& frame, HWND window, int32_t logoFrame, const RECT* parts,
+                     int32_t partCount) {
   HDC backBuffer = frame.backBuffer;
   HDC sheetContext = frame.sheetContext;
   if (backBuffer == nullptr || sheetContext == nullptr || frame.backBitmap == nullptr) return;
