@@ -11,7 +11,7 @@
 #include "credits/credits_text.hpp"
 #include "credits/point_model.hpp"
 #include "credits/scene_effects.hpp"
-#include "game/random.hpp"
+#include "base/random.hpp"
 #include "support/scene_support.hpp"
 
 namespace {

@@ -96,6 +96,7 @@ void PostChordRequest(CellButtons& b, Cell* cell) {
 
 void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
   Game& game = *b.game;
+  const Skin& skin = *b.skin;
   switch (message) {
     case WM_MOUSEHOVER: {
       const int32_t look = cell->uncovered ? cell->spriteColumn
@@ -171,6 +172,7 @@ void DrawControlLook(CellButtons& b, const Cell* cell, int32_t row, HDC target =
   const int32_t column = cell->spriteColumn;
   const bool tracked = column >= 1 && column <= 4;
   if (target == nullptr && tracked && b.shownControlRow[column] == row) return;
+  const Skin& skin = *b.skin;
   DrawSprite(static_cast<HWND>(cell->window), skin.SkinImages[ButtonsSheet], 0, 0,
              static_cast<int32_t>(skin.skinMetrics.buttonWidth), static_cast<int32_t>(skin.skinMetrics.buttonHeight),
              column, row, target, nullptr, 0, 0);
@@ -247,7 +249,7 @@ void PaintCurrentLook(CellButtons& b, const Cell* cell, HDC target) {
     DrawControlLook(b, cell, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
     return;
   }
-  DrawCellLook(cell, skin.SkinImages[CellsSheet], FieldCellLook(cell, over), 1, target);
+  DrawCellLook(cell, b.skin->SkinImages[CellsSheet], FieldCellLook(cell, over), 1, target);
 }
 
 // Draws every field cell asked for since the last time, in its current
@@ -257,6 +259,7 @@ void PaintAskedCells(CellButtons& b) {
   if (b.askedRepaints.empty()) return;
   HWND owner = b.owner;
   const Game& game = *b.game;
+  const Skin& skin = *b.skin;
   std::vector<int32_t> ids;
   ids.swap(b.askedRepaints);
   POINT pointer;
@@ -285,7 +288,7 @@ void PaintAskedCells(CellButtons& b) {
 
 // Where a control button stands: close, minimize and menu from the right
 // edge, the new-game button where the skin puts it.
-int32_t ControlLeft(int32_t id) {
+int32_t ControlLeft(const Skin& skin, int32_t id) {
   LayoutRect places[ControlButtonCount];
   ControlButtonRects(skin.skinMetrics, skin.frameLayout, places);
   switch (id) {
@@ -298,12 +301,12 @@ int32_t ControlLeft(int32_t id) {
 
 }  // namespace
 
-void UpdateLayout(Game& game, FrameBuffer& frame, HWND main) {
+void UpdateLayout(Game& game, Skin& skin, FrameBuffer& frame, HWND main) {
   ResetFlagCounter(game);
   const GameState& state = game.state;
   if (state.fieldRows == state.rows && state.fieldColumns == state.columns && state.fieldMines == state.mines) return;
-  SizeWindow(frame, main, state.rows, state.columns);
-  BuildLayout(frame, main);
+  SizeWindow(skin, frame, main, state.rows, state.columns);
+  BuildLayout(skin, frame, main);
 }
 
 void FillTrackRequest(CellButtons& b) {
@@ -318,7 +321,7 @@ void NewField(HWND main) {
   Game& game = *b.game;
   b.owner = main;
   const bool sameSize = game.state.fieldRows == game.state.rows && game.state.fieldColumns == game.state.columns;
-  UpdateLayout(game, *b.frame, main);
+  UpdateLayout(game, *b.skin, *b.frame, main);
   b.trackRequest.hwndTrack = nullptr;
   // What was asked for belongs to the old field, and so does every game
   // whose end message is open now.
@@ -368,13 +371,14 @@ void PaintWholeWindow(HWND main) {
 
 HWND AddButton(HWND main, Cell* cell) {
   CellButtons& b = ButtonsOf(main);
+  const Skin& skin = *b.skin;
   if (cell->kind == FieldCell) {
     cell->left = skin.frameLayout.fieldLeft + cell->column * static_cast<int32_t>(skin.skinMetrics.cellWidth);
     cell->top = skin.frameLayout.fieldTop + cell->row * static_cast<int32_t>(skin.skinMetrics.cellHeight);
     cell->width = static_cast<int32_t>(skin.skinMetrics.cellWidth);
     cell->height = static_cast<int32_t>(skin.skinMetrics.cellHeight);
   } else {
-    cell->left = ControlLeft(cell->id);
+    cell->left = ControlLeft(skin, cell->id);
     cell->top = 0;
     cell->width = static_cast<int32_t>(skin.skinMetrics.buttonWidth);
     cell->height = static_cast<int32_t>(skin.skinMetrics.buttonHeight);

@@ -8,9 +8,7 @@
 
 namespace {
 
-HWND owner;
-
-WindowHandle CreateButton(Cell* cell) { return AddButton(owner, cell); }
+WindowHandle CreateButton(void* owner, Cell* cell) { return AddButton(static_cast<HWND>(owner), cell); }
 
 uint32_t SystemTickCount() { return GetTickCount(); }
 
@@ -35,7 +33,7 @@ void DestroyFieldHeap(void* heap) {
 }  // namespace
 
 void InstallWin32GamePlatform(HWND mainWindow) {
-  owner = mainWindow;
+  gamePlatform.windowOwner = mainWindow;
   gamePlatform.createCellWindow = CreateButton;
   gamePlatform.destroyCellWindow = DestroyButtonWindow;
   gamePlatform.tickCount = SystemTickCount;

@@ -13,7 +13,7 @@
 #include "credits/credits_win.hpp"
 #include "app/cell_buttons_win.hpp"
 #include "app/game_platform_win.hpp"
-#include "game/random.hpp"
+#include "base/random.hpp"
 #include "game/uncover.hpp"
 #include "plugins/plugin_host_win.hpp"
 #include "settings/settings.hpp"
@@ -37,7 +37,7 @@ class WindowClickShell : public ClickShell {
     MessageBoxA(shell.mainWindow, text, caption, MB_ICONINFORMATION);
     return watch.FieldStands();
   }
-  void RecordHighScore(uint32_t seconds) override { ::RecordHighScore(shell.mainWindow, seconds); }
+  void RecordHighScore(uint32_t seconds) override { ::RecordHighScore(shell.mainWindow, shell.settings, seconds); }
 
  private:
   Shell& shell;
@@ -50,15 +50,16 @@ void Finish(Shell& shell, const ClickResult& result) {
 
 // The configured field is the settings'; the game takes it from here
 // (settings code never writes the game's state).
-void CarryConfiguredField(Game& game) {
-  game.state.columns = settings.field.columns;
-  game.state.rows = settings.field.rows;
-  game.state.mines = settings.field.mines;
+void CarryConfiguredField(Shell& shell) {
+  const FieldChoice& field = shell.settings.field;
+  shell.game.state.columns = field.columns;
+  shell.game.state.rows = field.rows;
+  shell.game.state.mines = field.mines;
 }
 
 // A new field of the configured size.
 void StartNewField(Shell& shell) {
-  CarryConfiguredField(shell.game);
+  CarryConfiguredField(shell);
   NewField(shell.mainWindow);
 }
 
@@ -78,20 +79,71 @@ class WindowOptionsShell : public OptionsShell {
 
 void OpenOptions(Shell& shell) {
   WindowOptionsShell options(shell);
-  OpenOptionsDialog(shell.mainWindow, options);
+  OpenOptionsDialog(shell.mainWindow, shell.settings, options);
 }
 
 void OpenPopupMenu(Shell& shell, HWND window) {
   POINT pointer;
   GetCursorPos(&pointer);
-  UpdateMusicMenu(shell.popupMenu);
+  UpdateMusicMenu(shell.plugins, shell.popupMenu);
   TrackPopupMenu(shell.popupMenu, 0, pointer.x, pointer.y, 0, window, nullptr);
 }
 
-void ChooseMusic(HWND window) {
+void ChooseMusic(Shell& shell, HWND window) {
   std::string path;
-  if (ChooseFile(window, "Select Music..", "all", ChooserMode::Music, &path, SkinFolderLoads) != 0) {
-    LoadMusic(path.c_str());
+  if (ChooseFile(window, shell.settings, "Select Music..", "all", ChooserMode::Music, &path, SkinFolderLoads) != 0) {
+    LoadMusic(shell.plugins, path.c_str());
+  }
+}
+
+// The scene over the game window as it is laid out now, its files from the
+// skin folder.
+void OpenCredits(Shell& shell) {
+  CreditsOpening opening;
+  opening.gameWindow = shell.mainWindow;
+  opening.instance = shell.instance;
+  opening.gameWidth = shell.skin.frameLayout.windowWidth;
+  opening.gameHeight = shell.skin.frameLayout.windowHeight;
+  opening.folder = shell.settings.SkinFolder;
+  opening.background = shell.skin.BackgroundBrush;
+  OpenCreditsScene(shell.credits, opening);
+}
+
+// The scene's part of the shell, on the scene's thread.
+char* BuildScoreText(void*) { return BuildHighScoreTable(); }
+
+bool StartSceneMusic(void* context, const std::string& path) {
+  PluginTable& plugins = static_cast<Shell*>(context)->plugins;
+  // A song the player plays, or paused, is left as it is.
+  const int32_t status = GetMusicStatus(plugins);
+  if (status == 0 || status == 2) return false;
+  PlayMusicFile(plugins, path.c_str());
+  return true;
+}
+
+void StopSceneMusic(void* context) { StopMusic(static_cast<Shell*>(context)->plugins); }
+
+// Loads the stored skin. A skin that does not load shows its message and
+// the chooser (owned by the window), until one loads; a folder without
+// skin.dat offers the chooser alone. Cancelling it ends the program.
+void LoadStoredSkin(Shell& shell, HWND window) {
+  Settings& settings = shell.settings;
+  std::string shown;  // the stored folder whose failure the player has seen
+  for (;;) {
+    LoadedSkin loaded;
+    const FatalRefusal failed = TryLoadSkin(settings.SkinFolder, loaded);
+    if (!failed) {
+      AdoptSkin(shell.skin, loaded);
+      return;
+    }
+    // A folder without a skin just offers the chooser. A broken skin says
+    // why first, once: a refused pick in the chooser has said it already.
+    if (failed.code != FatalCode::SkinNotFound && shown != settings.SkinFolder) ShowFatalMessage(failed);
+    shown = settings.SkinFolder;
+    // Offered again for as long as the stored skin does not load.
+    if (ChooseFile(window, settings, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr, SkinFolderLoads) == 0) {
+      FatalError(FatalCode::SkinNotFound);
+    }
   }
 }
 
@@ -104,14 +156,14 @@ void HandleCommand(Shell& shell, HWND window, WPARAM command) {
     case NewGameButtonId: StartNewField(shell); return;
     // The scene disables this window, so the menu cannot ask twice; a
     // forged command still finds the scene open and does nothing.
-    case CommandCredits: OpenCreditsScene(shell.credits, shell.mainWindow, shell.instance); return;
+    case CommandCredits: OpenCredits(shell); return;
     case CommandOptions: OpenOptions(shell); return;
     case CommandSkin:
-      ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr, SkinFolderLoads);
+      ChooseFile(window, shell.settings, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr, SkinFolderLoads);
       return;
-    case CommandLoadMusic: ChooseMusic(window); return;
-    case CommandPause: ToggleMusicPause(); return;
-    case CommandStop: StopMusic(); return;
+    case CommandLoadMusic: ChooseMusic(shell, window); return;
+    case CommandPause: ToggleMusicPause(shell.plugins); return;
+    case CommandStop: StopMusic(shell.plugins); return;
     default: break;
   }
   if (command >= FirstCellId && command <= 9999) {
@@ -120,9 +172,9 @@ void HandleCommand(Shell& shell, HWND window, WPARAM command) {
 }
 
 void HandleHotKey(Shell& shell, WPARAM id) {
-  if (id == HotKeyCredits) OpenCreditsScene(shell.credits, shell.mainWindow, shell.instance);
+  if (id == HotKeyCredits) OpenCredits(shell);
   if (id == HotKeyNewField) StartNewField(shell);
-  if (id == HotKeyOptions && settings.optionsOpen == 0) OpenOptions(shell);
+  if (id == HotKeyOptions && shell.settings.optionsOpen == 0) OpenOptions(shell);
 }
 
 // F1-F3 act only while the game is the application in front, so they are
@@ -186,19 +238,21 @@ void StartGame(Shell& shell, HWND window) {
   shell.frame.flagsLeft = &shell.game.state.flagsLeft;
   shell.buttons.game = &shell.game;
   shell.buttons.frame = &shell.frame;
+  shell.buttons.skin = &shell.skin;
+  shell.credits.host = {&shell, BuildScoreText, StartSceneMusic, StopSceneMusic};
   SetPropA(window, CellButtonsProperty, &shell.buttons);
   InstallWin32GamePlatform(window);
   SetFatalErrorOwner(window);
   SetActiveWindow(window);
-  DiscoverPlugins();
-  LoadSettings();
-  CarryConfiguredField(shell.game);
-  SeedRandom();
+  DiscoverPlugins(shell.plugins);
+  LoadSettings(shell.settings);
+  CarryConfiguredField(shell);
+  SeedRandom(GetTickCount());
   FillTrackRequest(shell.buttons);
-  LoadSkin(window);
-  UpdateLayout(shell.game, shell.frame, window);
+  LoadStoredSkin(shell, window);
+  UpdateLayout(shell.game, shell.skin, shell.frame, window);
   SetTimer(window, ClockTimerId, 1000, ClockTimerProc);
-  if (skin.skinMetrics.logoAnimated == 1) StartLogoAnimation(shell);
+  if (shell.skin.skinMetrics.logoAnimated == 1) StartLogoAnimation(shell);
   shell.popupMenu = BuildPopupMenu();
   NewField(window);
   CreateThread(nullptr, 0, RepaintLoop, &shell, 0, nullptr);
@@ -211,9 +265,9 @@ void StartGame(Shell& shell, HWND window) {
 void EndGame(Shell& shell, HWND window) {
   if (shell.keyHook != nullptr) UnhookWindowsHookEx(shell.keyHook);
   hookShell = nullptr;
-  ReleasePlugins();
-  DeleteObject(skin.BackgroundBrush);
-  DeleteObject(skin.FieldBrush);
+  ReleasePlugins(shell.plugins);
+  DeleteObject(shell.skin.BackgroundBrush);
+  DeleteObject(shell.skin.FieldBrush);
   KillTimer(window, ClockTimerId);
   TerminateThread(shell.animationThread, 0);
   DestroyMenu(shell.popupMenu);
@@ -277,7 +331,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(window, &paint);
-      PaintFrame(shell->frame, window, shell->logoFrame.load(std::memory_order_relaxed));
+      PaintFrame(shell->skin, shell->frame, window, shell->logoFrame.load(std::memory_order_relaxed));
       EndPaint(window, &paint);
       return 0;
     }
@@ -304,7 +358,7 @@ DWORD WINAPI RepaintLoop(LPVOID parameter) {
   // The clock, the counter and the logo change by themselves; the window
   // asks for everything else it needs painted.
   for (;;) {
-    RepaintFrameChanges(shell.frame, shell.mainWindow, shell.logoFrame.load(std::memory_order_relaxed));
+    RepaintFrameChanges(shell.skin, shell.frame, shell.mainWindow, shell.logoFrame.load(std::memory_order_relaxed));
     Sleep(100);
   }
 }
@@ -316,11 +370,11 @@ void StartLogoAnimation(Shell& shell) {
 }
 
 DWORD WINAPI LogoAnimationLoop(LPVOID parameter) {
-  std::atomic<int32_t>& logoFrame = static_cast<Shell*>(parameter)->logoFrame;
+  Shell& shell = *static_cast<Shell*>(parameter);
+  std::atomic<int32_t>& logoFrame = shell.logoFrame;
   // A skin that asks for animation with no frames keeps showing frame 1.
-  const int32_t frames = skin.skinMetrics.logoFrames >= 1 && skin.skinMetrics.logoFrames <= 0x7FFFFFFF
-                             ? static_cast<int32_t>(skin.skinMetrics.logoFrames)
-                             : 1;
+  const uint32_t asked = shell.skin.skinMetrics.logoFrames;
+  const int32_t frames = asked >= 1 && asked <= 0x7FFFFFFF ? static_cast<int32_t>(asked) : 1;
   for (;;) {
     logoFrame = 1;
     for (int32_t i = 1; i < frames; ++i) {

@@ -11,6 +11,9 @@
 #include "app/cell_buttons_win.hpp"
 #include "credits/credits_win.hpp"
 #include "game/game_state.hpp"
+#include "plugins/plugin_host_win.hpp"
+#include "settings/settings.hpp"
+#include "skin/skin_win.hpp"
 
 struct Shell {
   HINSTANCE instance = nullptr;
@@ -24,6 +27,12 @@ struct Shell {
   std::atomic<int32_t> logoFrame{0};
   // The minefield the windows show and drive.
   Game game;
+  // The player's choices; the user-interface thread reads and writes them.
+  Settings settings;
+  // The skin in use, loaded at start-up from the settings' folder.
+  Skin skin;
+  // The music plug-ins found beside the program.
+  PluginTable plugins;
   // The frame's back buffer, which the repaint thread paints from.
   FrameBuffer frame;
   // The field's buttons: clicks' repaints, hover polls, parked buttons.

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string>
 
+#include "base/score_table.hpp"
 #include "base/version.h"
 #include "credits/scene_layers.hpp"
-#include "settings/high_scores.hpp"
 
 const char NoticeLine[35] = "Made with care. Thanks for playing";
 static_assert(sizeof NoticeLine == 35, "the notice line is 34 characters");

@@ -7,14 +7,11 @@
 #include "base/fatal_error.hpp"
 #include "base/ids.h"
 #include "base/modifier_keys_win.hpp"
+#include "base/open_file_win.hpp"
 #include "credits/credits_scene.hpp"
 #include "credits/credits_text.hpp"
 #include "credits/point_model.hpp"
 #include "credits/scene_effects.hpp"
-#include "plugins/plugin_host_win.hpp"
-#include "settings/settings.hpp"
-#include "settings/settings_win.hpp"
-#include "skin/skin_win.hpp"
 
 namespace {
 
@@ -39,15 +36,13 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 // Read from the skin folder; a failure gives its code (19-24), which ends
 // the program.
-FatalRefusal LoadCreditsFont(CreditsScene& scene);
-FatalRefusal LoadPointModel(CreditsScene& scene);
+FatalRefusal LoadCreditsFont(CreditsScene& scene, const std::string& folder);
+FatalRefusal LoadPointModel(CreditsScene& scene, const std::string& folder);
 
 void CreateLayers(CreditsWindow& credits, HWND window);
 void ReleaseLayers(CreditsWindow& credits);
 void ComposeFrame(CreditsWindow& credits);
 
-void StartSceneMusic(CreditsScene& scene);
-void StopSceneMusic(const CreditsScene& scene);
 
 // Reads exactly size bytes (in pieces a DWORD can count).
 bool ReadWhole(HANDLE file, void* into, uint64_t size) {
@@ -91,30 +86,31 @@ VOID CALLBACK OnFadeTimer(HWND window, UINT, UINT_PTR id, DWORD) {
 void OpenScene(CreditsWindow& credits, HWND window) {
   CreditsScene& scene = credits.scene;
   if (!scene.fontLoaded) {
-    if (const FatalRefusal failed = LoadCreditsFont(scene)) FatalError(failed);
+    if (const FatalRefusal failed = LoadCreditsFont(scene, credits.opening.folder)) FatalError(failed);
   }
   // The open count was raised before this thread started.
-  if (const FatalRefusal failed = LoadPointModel(scene)) FatalError(failed);
+  if (const FatalRefusal failed = LoadPointModel(scene, credits.opening.folder)) FatalError(failed);
   StartCreditsScene(scene);
   CreateLayers(credits, window);
-  scene.highScoreText = BuildHighScoreTable();
-  StartSceneMusic(scene);
+  const CreditsHost& host = credits.host;
+  scene.highScoreText = host.buildScoreText(host.context);
+  scene.startedMusic = host.startMusic(host.context, credits.opening.folder + "\\music.xm");
   SetTimer(window, PictureTimer, PicturePeriodMs, nullptr);
   SetTimer(window, ScrollTimer, ScrollPeriodMs, OnScrollTimer);
   SetTimer(window, NoiseTimer, NoisePeriodMs, OnNoiseTimer);
   SetTimer(window, DotsTimer, DotsPeriodMs, OnDotsTimer);
   SetTimer(window, DotsFadeTimer, DotsFadePeriodMs, OnFadeTimer);
   SetTimer(window, ModelFadeTimer, ModelFadePeriodMs, OnFadeTimer);
-  EnableWindow(credits.gameWindow, FALSE);
+  EnableWindow(credits.opening.gameWindow, FALSE);
 }
 
 void CloseScene(CreditsWindow& credits, HWND window) {
   CreditsScene& scene = credits.scene;
   ReleaseLayers(credits);
   if (scene.highScoreText != nullptr) HeapFree(GetProcessHeap(), 0, const_cast<char*>(scene.highScoreText));
-  StopSceneMusic(scene);
+  if (scene.startedMusic) credits.host.stopMusic(credits.host.context);
   ResetCreditsScene(scene);
-  EnableWindow(credits.gameWindow, TRUE);
+  EnableWindow(credits.opening.gameWindow, TRUE);
   // Only now may another scene start: it shares every piece of this one's
   // state, which has just been put back. Destroying the window touches none
   // of it (and can take a while on some systems).
@@ -134,7 +130,7 @@ bool HandleSceneKey(const CreditsWindow& credits, HWND window, WPARAM key, LPARA
     return true;
   }
   if (key == VK_F2) {
-    PostMessageA(credits.gameWindow, WM_HOTKEY, HotKeyNewField, 0);
+    PostMessageA(credits.opening.gameWindow, WM_HOTKEY, HotKeyNewField, 0);
     return true;
   }
   return false;
@@ -150,13 +146,12 @@ void PaintScene(CreditsWindow& credits, HWND window) {
 
 }  // namespace
 
-void OpenCreditsScene(CreditsWindow& credits, HWND gameWindow, HINSTANCE instance) {
+void OpenCreditsScene(CreditsWindow& credits, const CreditsOpening& opening) {
   int32_t closed = 0;
   if (!credits.scene.openCount.compare_exchange_strong(closed, 1)) return;
   // No scene is open, so nothing reads the record's handles now; the
   // thread's start hands them over.
-  credits.gameWindow = gameWindow;
-  credits.instance = instance;
+  credits.opening = opening;
   HANDLE thread = CreateThread(nullptr, 0, RunCreditsThread, &credits, 0, nullptr);
   if (thread == nullptr) {
     credits.scene.openCount -= 1;
@@ -169,7 +164,7 @@ namespace {
 
 DWORD WINAPI RunCreditsThread(LPVOID parameter) {
   CreditsWindow& credits = *static_cast<CreditsWindow*>(parameter);
-  const HINSTANCE instance = credits.instance;
+  const HINSTANCE instance = credits.opening.instance;
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -184,11 +179,11 @@ DWORD WINAPI RunCreditsThread(LPVOID parameter) {
   RegisterClassExA(&windowClass);  // already there from an earlier opening: fine
 
   RECT game{};
-  GetWindowRect(credits.gameWindow, &game);
+  GetWindowRect(credits.opening.gameWindow, &game);
   const ScenePlace place =
-      CreditsWindowPlace(game.left, game.top, skin.frameLayout.windowWidth, skin.frameLayout.windowHeight);
+      CreditsWindowPlace(game.left, game.top, credits.opening.gameWidth, credits.opening.gameHeight);
   HWND window = CreateWindowExA(0, CreditsClass, nullptr, WS_POPUPWINDOW | WS_VISIBLE, place.left, place.top,
-                                SceneWidth, SceneHeight, credits.gameWindow, nullptr, instance, &credits);
+                                SceneWidth, SceneHeight, credits.opening.gameWindow, nullptr, instance, &credits);
   if (window == nullptr) {
     credits.scene.openCount -= 1;
     return 0;
@@ -236,7 +231,7 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       CloseScene(credits, window);
       return 1;
     case WM_CTLCOLORDLG:
-      return reinterpret_cast<LRESULT>(skin.BackgroundBrush);
+      return reinterpret_cast<LRESULT>(credits.opening.background);
     default:
       return DefDlgProcA(window, message, wParam, lParam);
   }
@@ -282,10 +277,10 @@ FatalRefusal ReadPointModel(CreditsScene& scene, HANDLE file) {
   return {};
 }
 
-// Opens a file of the skin folder and reads it with the given steps.
-FatalRefusal ReadSceneFile(CreditsScene& scene, const char* name, FatalCode notOpened,
+// Opens a file of the folder and reads it with the given steps.
+FatalRefusal ReadSceneFile(CreditsScene& scene, const std::string& folder, const char* name, FatalCode notOpened,
                            FatalRefusal (*read)(CreditsScene&, HANDLE)) {
-  HANDLE file = OpenForReading(std::string(settings.SkinFolder) + "\\" + name);
+  HANDLE file = OpenForReading(folder + "\\" + name);
   if (file == INVALID_HANDLE_VALUE) {
     return RefuseAtLastError(notOpened, RefusalKind::CannotOpen, name, "cannot be opened");
   }
@@ -294,12 +289,12 @@ FatalRefusal ReadSceneFile(CreditsScene& scene, const char* name, FatalCode notO
   return failed;
 }
 
-FatalRefusal LoadCreditsFont(CreditsScene& scene) {
-  return ReadSceneFile(scene, "font.bin", FatalCode::FontNotOpened, ReadCreditsFont);
+FatalRefusal LoadCreditsFont(CreditsScene& scene, const std::string& folder) {
+  return ReadSceneFile(scene, folder, "font.bin", FatalCode::FontNotOpened, ReadCreditsFont);
 }
 
-FatalRefusal LoadPointModel(CreditsScene& scene) {
-  return ReadSceneFile(scene, "model.bin", FatalCode::ModelNotOpened, ReadPointModel);
+FatalRefusal LoadPointModel(CreditsScene& scene, const std::string& folder) {
+  return ReadSceneFile(scene, folder, "model.bin", FatalCode::ModelNotOpened, ReadPointModel);
 }
 
 void CreateLayers(CreditsWindow& credits, HWND window) {
@@ -352,21 +347,6 @@ void ComposeFrame(CreditsWindow& credits) {
   BitBlt(frame, 0, 0, LayerWidth, LayerHeight, credits.layerContexts[TextLayerIndex], 0, 0, SRCPAINT);
   // The timers write the layers' bytes directly next; the copies must be done.
   GdiFlush();
-}
-
-void StartSceneMusic(CreditsScene& scene) {
-  const int32_t status = GetMusicStatus();
-  if (status == 0 || status == 2) {
-    scene.startedMusic = false;
-    return;
-  }
-  const std::string path = std::string(settings.SkinFolder) + "\\music.xm";
-  PlayMusicFile(path.c_str());
-  scene.startedMusic = true;
-}
-
-void StopSceneMusic(const CreditsScene& scene) {
-  if (scene.startedMusic) StopMusic();
 }
 
 }  // namespace

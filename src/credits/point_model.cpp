@@ -4,7 +4,7 @@
 
 #include "credits/point_model.hpp"
 #include "credits/scene_layers.hpp"
-#include "game/random.hpp"
+#include "base/random.hpp"
 
 namespace {
 

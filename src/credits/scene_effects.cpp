@@ -2,7 +2,7 @@
 
 #include "credits/point_model.hpp"
 #include "credits/scene_layers.hpp"
-#include "game/random.hpp"
+#include "base/random.hpp"
 
 void FillNoise(CreditsScene& scene) {
   uint8_t* layer = scene.NoiseLayer;

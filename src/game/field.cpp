@@ -4,7 +4,7 @@
 
 #include "base/fatal_error.hpp"
 #include "game/game_platform.hpp"
-#include "game/random.hpp"
+#include "base/random.hpp"
 
 namespace {
 
@@ -73,7 +73,7 @@ Cell* AddCell(Game& game, int32_t id, CellKind kind, int32_t row, int32_t column
   cell->row = row;
   cell->column = column;
   cell->spriteColumn = spriteColumn;
-  cell->window = gamePlatform.createCellWindow(cell);
+  cell->window = gamePlatform.createCellWindow(gamePlatform.windowOwner, cell);
   ++cellTable.count;
   return cell;
 }

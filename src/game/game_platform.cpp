@@ -48,7 +48,7 @@ void DestroyPortableHeap(void* heap) {
 }
 
 void NoCell(Cell*) {}
-WindowHandle NoWindow(Cell*) { return nullptr; }
+WindowHandle NoWindow(void*, Cell*) { return nullptr; }
 
 uint32_t SteadyTickCount() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -58,7 +58,8 @@ uint32_t SteadyTickCount() {
 }  // namespace
 
 GamePlatform DefaultGamePlatform() {
-  return GamePlatform{.createCellWindow = NoWindow,
+  return GamePlatform{.windowOwner = nullptr,
+                      .createCellWindow = NoWindow,
                       .destroyCellWindow = NoCell,
                       .tickCount = SteadyTickCount,
                       .createHeap = CreatePortableHeap,

@@ -9,10 +9,13 @@
 #include "game/game_state.hpp"
 
 struct GamePlatform {
+  // What the platform's window functions are handed back: on Windows the
+  // main window, the parent of every record's window.
+  void* windowOwner;
   // The window of a new record, whose identifier, kind, row, column and
   // sheet column are set: the platform places it and fills its size. A
   // failure does not return.
-  WindowHandle (*createCellWindow)(Cell* cell);
+  WindowHandle (*createCellWindow)(void* windowOwner, Cell* cell);
   // Called for each record just before the field releases it.
   void (*destroyCellWindow)(Cell* cell);
   // Milliseconds since the system started.

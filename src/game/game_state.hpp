@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/cell_looks.hpp"
+#include "base/field_limits.hpp"
+
 // A window handle as the core sees it; the Windows side stores its HWND here.
 using WindowHandle = void*;
 
@@ -76,17 +79,6 @@ constexpr int32_t FirstCellId = 1011;
 // Map byte values.
 constexpr uint8_t MineByte = 16;
 constexpr uint8_t BorderByte = 255;
-
-// Columns of the cell sprite sheet.
-constexpr int32_t CoveredLook = 1;
-constexpr int32_t HoverLook = 2;
-constexpr int32_t FlagLook = 3;
-constexpr int32_t EmptyLook = 4;  // also a covered cell while pressed
-constexpr int32_t MineLook = 13;
-constexpr int32_t NumberLook(int32_t count) { return count + 4; }
-
-// Field limits.
-constexpr int32_t MaxFieldSide = 49;
 
 // Everything one minefield is made of. Core functions take the record they
 // work on; StartField and ReleaseField are its whole life cycle.

@@ -7,8 +7,6 @@
 #include "base/program_folder_win.hpp"
 #include "plugins/plugin_match.hpp"
 
-PluginTable plugins{};
-
 namespace {
 
 constexpr DWORD PathSize = 512;
@@ -25,7 +23,7 @@ bool PluginFolder(char* folder) {
   return true;
 }
 
-bool AddRecord() {
+bool AddRecord(PluginTable& plugins) {
   void* grown = std::realloc(plugins.records, sizeof(PluginDescriptor) * (plugins.count + 1));
   if (grown == nullptr) return false;
   plugins.records = static_cast<PluginDescriptor*>(grown);
@@ -36,7 +34,7 @@ bool AddRecord() {
 
 }  // namespace
 
-void DiscoverPlugins() {
+void DiscoverPlugins(PluginTable& plugins) {
   char folder[PathSize];
   if (!PluginFolder(folder)) return;
   char pattern[PathSize];
@@ -47,7 +45,7 @@ void DiscoverPlugins() {
   HANDLE search = FindFirstFileA(pattern, &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (!AddRecord()) break;
+    if (!AddRecord(plugins)) break;
     char path[PathSize * 2];
     std::strcpy(path, folder);
     std::strcat(path, found.cFileName);
@@ -64,37 +62,37 @@ void DiscoverPlugins() {
   FindClose(search);
 }
 
-void ReleasePlugins() {
+void ReleasePlugins(PluginTable& plugins) {
   std::free(plugins.records);
   plugins.records = nullptr;
   plugins.count = 0;
 }
 
-int32_t FindPluginForExtension(const char* extension) {
+int32_t FindPluginForExtension(const PluginTable& plugins, const char* extension) {
   for (int32_t i = 0; i < plugins.count; ++i) {
     if (ListNamesExtension(plugins.records[i].extensions, extension)) return i;
   }
   return -1;
 }
 
-void SetActivePlugin(int32_t index) {
+void SetActivePlugin(PluginTable& plugins, int32_t index) {
   for (int32_t i = 0; i < plugins.count; ++i) plugins.records[i].active = i == index ? 1 : 0;
 }
 
-int32_t FindActivePlugin() {
+int32_t FindActivePlugin(const PluginTable& plugins) {
   for (int32_t i = 0; i < plugins.count; ++i) {
     if (plugins.records[i].active != 0) return i;
   }
   return -1;
 }
 
-void PlayMusicFile(const char* path) {
+void PlayMusicFile(PluginTable& plugins, const char* path) {
   if (plugins.count == 0) return;
   char extension[MaxExtensionLength + 1];
   if (!ExtensionOfPath(path, extension)) return;
-  const int32_t index = FindPluginForExtension(extension);
+  const int32_t index = FindPluginForExtension(plugins, extension);
   if (index < 0) return;
-  SetActivePlugin(index);
+  SetActivePlugin(plugins, index);
   PluginDescriptor& record = plugins.records[index];
   if (record.initialised == 0) {
     if (record.init != nullptr) record.init();
@@ -103,33 +101,33 @@ void PlayMusicFile(const char* path) {
   if (record.play != nullptr) record.play(path);
 }
 
-void ToggleMusicPause() {
-  const int32_t index = FindActivePlugin();
+void ToggleMusicPause(PluginTable& plugins) {
+  const int32_t index = FindActivePlugin(plugins);
   if (index >= 0 && plugins.records[index].pause != nullptr) plugins.records[index].pause();
 }
 
-int32_t GetMusicStatus() {
-  const int32_t index = FindActivePlugin();
+int32_t GetMusicStatus(const PluginTable& plugins) {
+  const int32_t index = FindActivePlugin(plugins);
   if (index < 0 || plugins.records[index].status == nullptr) return -1;
   return plugins.records[index].status();
 }
 
-void StopMusic() {
-  const int32_t index = FindActivePlugin();
+void StopMusic(PluginTable& plugins) {
+  const int32_t index = FindActivePlugin(plugins);
   if (index < 0) return;
   plugins.records[index].active = 0;
   if (plugins.records[index].stop != nullptr) plugins.records[index].stop();
 }
 
-void LoadMusic(const char* path) {
-  if (GetMusicStatus() != 2) StopMusic();
-  PlayMusicFile(path);
+void LoadMusic(PluginTable& plugins, const char* path) {
+  if (GetMusicStatus(plugins) != 2) StopMusic(plugins);
+  PlayMusicFile(plugins, path);
 }
 
-void UpdateMusicMenu(HMENU menu) {
+void UpdateMusicMenu(const PluginTable& plugins, HMENU menu) {
   constexpr UINT Off = MF_BYCOMMAND | MF_DISABLED | MF_GRAYED;
   constexpr UINT On = MF_BYCOMMAND | MF_ENABLED;
-  const int32_t status = GetMusicStatus();
+  const int32_t status = GetMusicStatus(plugins);
   if (status < 0) {
     EnableMenuItem(menu, PauseItemId, Off);
     EnableMenuItem(menu, StopItemId, Off);

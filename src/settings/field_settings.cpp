@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/little_endian.hpp"
+#include "base/field_limits.hpp"
 #include "base/text.hpp"
-#include "game/game_state.hpp"
 
 bool PresetField(int32_t preset, FieldChoice& field) {
   for (const FieldPreset& p : FieldPresets) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/refusal.hpp"
+#include "base/score_table.hpp"
 
 struct ScoreStore {
   // The value's bytes, or why they cannot be had (where: the value's name).
@@ -26,8 +27,6 @@ struct ScoreEntry {
 constexpr const char* DefaultHolder = "Vornak";
 constexpr uint32_t DefaultSeconds = 10000;
 constexpr size_t ScoreValueLimit = 512;
-constexpr size_t HighScoreLineSize = 36;
-constexpr size_t HighScoreTableSize = 9 * HighScoreLineSize;
 constexpr size_t MaxPlayerNameLength = 29;
 
 // "bHS", "iHS", "eHS" for the three standard presets; none for the others.

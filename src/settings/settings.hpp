@@ -48,6 +48,3 @@ struct Settings {
   // How many Options dialogs are open (F3 opens none while one is).
   int32_t optionsOpen = 0;
 };
-
-// The one instance, used by the user-interface thread only.
-extern Settings settings;

@@ -13,8 +13,6 @@
 #include "settings/high_scores.hpp"
 #include "settings/settings.hpp"
 
-Settings settings;
-
 namespace {
 
 HKEY OpenSettingsKey() {
@@ -65,7 +63,7 @@ Refusal LoadNumber(HKEY key, const char* name, int32_t defaultValue, int32_t& va
 
 }  // namespace
 
-void LoadSettings() {
+void LoadSettings(Settings& settings) {
   HKEY key = OpenSettingsKey();
   std::vector<uint8_t> bytes;
   Refusal refused = ReadValue(key, "Field", bytes, sizeof settings.fieldPreset);
@@ -93,8 +91,8 @@ void LoadSettings() {
   RegCloseKey(key);
 }
 
-int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen,
-                   SkinCheck skinLoads) {
+int32_t ChooseFile(HWND owner, Settings& settings, const char* title, const char* filter, ChooserMode mode,
+                   std::string* chosen, SkinCheck skinLoads) {
   if (mode != ChooserMode::Skin && mode != ChooserMode::Music) {
     title = "Select skin..";
     filter = "skin.dat";
@@ -178,9 +176,19 @@ struct RegistryScores final : ScoreStore {
   }
 };
 
-std::string AskPlayerName(HWND owner) {
+// The name dialog's user data: the window it is centred on and the
+// settings that keep the name typed.
+struct NameDialog {
+  HWND owner;
+  Settings* settings;
+};
+
+NameDialog& NameDialogOf(HWND dialog) { return *reinterpret_cast<NameDialog*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+std::string AskPlayerName(HWND owner, Settings& settings) {
+  NameDialog asking{owner, &settings};
   DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_NAME), owner, NameDialogProc,
-                  reinterpret_cast<LPARAM>(owner));
+                  reinterpret_cast<LPARAM>(&asking));
   return settings.PlayerName;
 }
 
@@ -190,6 +198,7 @@ int FloorHalf(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); 
 // One open Options dialog: the game it configures, and whether it is being
 // filled (its user data).
 struct OptionsDialog {
+  Settings* settings;
   OptionsShell* shell;
   bool filling;
 };
@@ -197,6 +206,7 @@ struct OptionsDialog {
 OptionsDialog& OptionsOf(HWND dialog) { return *reinterpret_cast<OptionsDialog*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 void FillOptionsDialog(HWND dialog) {
+  const Settings& settings = *OptionsOf(dialog).settings;
   if (IsWindowEnabled(GetDlgItem(dialog, WidthBox))) EnableSizeBoxes(dialog, FALSE);
   SetDlgItemInt(dialog, WidthBox, static_cast<UINT>(settings.field.columns), FALSE);
   SetDlgItemInt(dialog, HeightBox, static_cast<UINT>(settings.field.rows), FALSE);
@@ -210,7 +220,7 @@ void FillOptionsDialog(HWND dialog) {
   options.filling = false;
 }
 
-void SaveSettings(HWND dialog) {
+void SaveSettings(HWND dialog, Settings& settings) {
   HKEY key = OpenSettingsKey();
   WriteBytes(key, "Field", &settings.fieldPreset, sizeof settings.fieldPreset);
   const SavedField saved =
@@ -229,23 +239,26 @@ void SaveSettings(HWND dialog) {
 
 }  // namespace
 
-void OpenOptionsDialog(HWND owner, OptionsShell& shell) {
-  OptionsDialog options{&shell, false};
+void OpenOptionsDialog(HWND owner, Settings& settings, OptionsShell& shell) {
+  OptionsDialog options{&settings, &shell, false};
   DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_OPTIONS), owner, OptionsDialogProc,
                   reinterpret_cast<LPARAM>(&options));
 }
 
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
       SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      Settings& settings = *OptionsOf(dialog).settings;
       settings.optionsOpen += 1;
       // The largest field allows 2304 mines: the box takes four digits.
       SendDlgItemMessageA(dialog, MinesBox, EM_LIMITTEXT, 4, 0);
-      LoadSettings();
+      LoadSettings(settings);
       FillOptionsDialog(dialog);
       return TRUE;
+    }
     case WM_COMMAND: {
+      Settings& settings = *OptionsOf(dialog).settings;
       FieldChoice preset;
       if (wParam >= BeginnerPreset && wParam <= ExtraPreset && PresetField(static_cast<int32_t>(wParam), preset)) {
         settings.field = preset;
@@ -257,9 +270,10 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       }
       return TRUE;
     }
-    case WM_CLOSE:
+    case WM_CLOSE: {
+      Settings& settings = *OptionsOf(dialog).settings;
       settings.optionsOpen -= 1;
-      SaveSettings(dialog);
+      SaveSettings(dialog, settings);
       if (OptionsShell& shell = *OptionsOf(dialog).shell; shell.FieldDiffers(settings.field)) {
         if (shell.GameOver() ||
             MessageBoxA(dialog, "Do you want to restart game now?", "Field changed..", MB_YESNO | MB_ICONINFORMATION) ==
@@ -269,24 +283,26 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       }
       EndDialog(dialog, 0);
       return TRUE;
+    }
     default:
       return FALSE;
   }
 }
 
-void RecordHighScore(HWND owner, uint32_t seconds) {
+void RecordHighScore(HWND owner, Settings& settings, uint32_t seconds) {
   HKEY key = OpenSettingsKey();
   RegistryScores scores(key);
-  RecordScore(scores, settings.fieldPreset, seconds, [owner] { return AskPlayerName(owner); });
+  RecordScore(scores, settings.fieldPreset, seconds, [owner, &settings] { return AskPlayerName(owner, settings); });
   RegCloseKey(key);
 }
 
 INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       // Centred on the game window, which is as large as its skin's layout.
       RECT main;
-      GetWindowRect(reinterpret_cast<HWND>(lParam), &main);
+      GetWindowRect(NameDialogOf(dialog).owner, &main);
       MoveWindow(dialog, main.left + FloorHalf(main.right - main.left - 223),
                  main.top + FloorHalf(main.bottom - main.top - 97), 223, 97, TRUE);
       // Typing stops at the longest name the table keeps; a longer text that
@@ -296,6 +312,7 @@ INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
     case WM_COMMAND:
       if (wParam == NameOkButton) {
+        Settings& settings = *NameDialogOf(dialog).settings;
         GetDlgItemTextA(dialog, NameBox, settings.PlayerName, sizeof settings.PlayerName);
         if (settings.PlayerName[0] == '\0') {
           std::strcpy(settings.PlayerName, "Anonim");

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "settings/field_settings.hpp"
+#include "settings/settings.hpp"
 
 constexpr const char* SettingsKey = "SOFTWARE\\Dravonel\\Quorbix";
 
 // Reads the five settings; a missing value gets its default, written back,
 // except "Skin": without it the game takes skins\default\ beside itself
 // and stores nothing.
-void LoadSettings();
+void LoadSettings(Settings& settings);
 
 
 // What the open-file dialog is for. The numbers are the chooser's own.
@@ -26,10 +27,10 @@ enum class ChooserMode : int32_t {
 using SkinCheck = bool (*)(const std::string& folder);
 
 // The open-file dialog. Returns 0 when nothing was chosen, else 1 with the
-// path (which may be empty). A chosen skin is stored only when the check
-// passes; otherwise the path is not given.
-int32_t ChooseFile(HWND owner, const char* title, const char* filter, ChooserMode mode, std::string* chosen,
-                   SkinCheck skinLoads);
+// path (which may be empty). A chosen skin is stored (in the settings and
+// the registry) only when the check passes; otherwise the path is not given.
+int32_t ChooseFile(HWND owner, Settings& settings, const char* title, const char* filter, ChooserMode mode,
+                   std::string* chosen, SkinCheck skinLoads);
 
 // What the Options dialog asks of the game whose field it configures.
 class OptionsShell {
@@ -45,13 +46,13 @@ class OptionsShell {
 // The Options dialog (resource 102), owned by the game window. On closing
 // it saves the settings, and a changed field starts a new one at once when
 // the game is over, else when the player agrees.
-void OpenOptionsDialog(HWND owner, OptionsShell& shell);
+void OpenOptionsDialog(HWND owner, Settings& settings, OptionsShell& shell);
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // High scores: the name dialog (resource 103) and the table text.
 // Records a win of the configured preset in the given time; the name
 // dialog is owned by the given window and centred on it.
-void RecordHighScore(HWND owner, uint32_t seconds);
+void RecordHighScore(HWND owner, Settings& settings, uint32_t seconds);
 INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The nine table lines in a block of the process heap; the caller frees it.
 char* BuildHighScoreTable();

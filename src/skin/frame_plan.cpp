@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/cell_looks.hpp"
 #include "base/text.hpp"
-#include "game/game_state.hpp"
 
 SheetOrigin PieceOrigin(int32_t column, int32_t row, int32_t width, int32_t height, bool masked) {
   const int32_t c = column == 0 ? 1 : column;

@@ -44,8 +44,8 @@ RECT PieceArea(const SpritePiece& p) {
 
 // The pieces that reach into the parts; the back buffer's clip keeps their
 // drawing inside them. A piece of no plain area is drawn as it always was.
-void DrawPieces(FrameBuffer& frame, HWND window, const SpritePiece* pieces, int32_t count, const RECT* parts,
-                int32_t partCount) {
+void DrawPieces(const Skin& skin, FrameBuffer& frame, HWND window, const SpritePiece* pieces, int32_t count,
+                const RECT* parts, int32_t partCount) {
   for (int32_t i = 0; i < count; ++i) {
     const SpritePiece& p = pieces[i];
     const RECT area = PieceArea(p);
@@ -59,7 +59,7 @@ void DrawPieces(FrameBuffer& frame, HWND window, const SpritePiece* pieces, int3
 
 FrameBuffer::FrameBuffer() { InitializeCriticalSection(&lock); }
 
-void SizeWindow(FrameBuffer& frame, HWND window, int32_t rows, int32_t columns) {
+void SizeWindow(Skin& skin, FrameBuffer& frame, HWND window, int32_t rows, int32_t columns) {
   FrameLayout next;
   {
     HoldFrame hold(frame);
@@ -90,7 +90,7 @@ void SizeWindow(FrameBuffer& frame, HWND window, int32_t rows, int32_t columns) 
   MoveWindow(window, at.x, at.y, next.windowWidth, next.windowHeight, TRUE);
 }
 
-void BuildLayout(FrameBuffer& frame, HWND window) {
+void BuildLayout(Skin& skin, FrameBuffer& frame, HWND window) {
   HoldFrame hold(frame);
   ComputeFramePlaces(skin.skinMetrics, frame.flagsLeft->load(std::memory_order_relaxed), skin.frameLayout);
   if (frame.backBuffer != nullptr) {
@@ -118,7 +118,8 @@ namespace {
 // each cut to the given parts (all of them when there are none). With parts
 // the pass draws into them alone: the rest of the back buffer already holds
 // what it would draw there.
-void PaintFrameParts(FrameBuffer& frame, HWND window, int32_t logoFrame, const RECT* parts, int32_t partCount) {
+void PaintFrameParts(const Skin& skin, FrameBuffer& frame, HWND window, int32_t logoFrame, const RECT* parts,
+                     int32_t partCount) {
   HDC backBuffer = frame.backBuffer;
   HDC sheetContext = frame.sheetContext;
   if (backBuffer == nullptr || sheetContext == nullptr || frame.backBitmap == nullptr) return;
@@ -146,14 +147,14 @@ void PaintFrameParts(FrameBuffer& frame, HWND window, int32_t logoFrame, const R
 
   SpritePiece pieces[FramePieceCount];
   PlanFramePieces(skin.skinMetrics, skin.frameLayout, logoFrame, pieces);
-  DrawPieces(frame, window, pieces, FramePiecesBeforeDigits, parts, partCount);
+  DrawPieces(skin, frame, window, pieces, FramePiecesBeforeDigits, parts, partCount);
   const FrameLayout& l = skin.frameLayout;
   const RECT digits{0, l.digitsTop, l.windowWidth, l.digitsTop + static_cast<LONG>(skin.skinMetrics.digitHeight)};
   if (MeetsParts(digits, parts, partCount)) {
-    DrawClock(window, backBuffer, sheetContext, seconds);
-    DrawCounter(window, backBuffer, sheetContext, flagsLeft);
+    DrawClock(skin, window, backBuffer, sheetContext, seconds);
+    DrawCounter(skin, window, backBuffer, sheetContext, flagsLeft);
   }
-  DrawPieces(frame, window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits, parts,
+  DrawPieces(skin, frame, window, pieces + FramePiecesBeforeDigits, FramePieceCount - FramePiecesBeforeDigits, parts,
              partCount);
   if (clip != nullptr) {
     SelectClipRgn(backBuffer, nullptr);
@@ -181,16 +182,16 @@ bool FrameReady(FrameBuffer& frame) {
   return frame.backBuffer != nullptr;
 }
 
-void PaintFrame(FrameBuffer& frame, HWND window, int32_t logoFrame) {
+void PaintFrame(const Skin& skin, FrameBuffer& frame, HWND window, int32_t logoFrame) {
   HoldFrame hold(frame);
-  PaintFrameParts(frame, window, logoFrame, nullptr, 0);
+  PaintFrameParts(skin, frame, window, logoFrame, nullptr, 0);
 }
 
-void RepaintFrameChanges(FrameBuffer& frame, HWND window, int32_t logoFrame) {
+void RepaintFrameChanges(const Skin& skin, FrameBuffer& frame, HWND window, int32_t logoFrame) {
   HoldFrame hold(frame);
   const ShownFrame& shownFrame = frame.shown;
   if (shownFrame.whole) {
-    PaintFrameParts(frame, window, logoFrame, nullptr, 0);
+    PaintFrameParts(skin, frame, window, logoFrame, nullptr, 0);
     return;
   }
   // Only the logo and the digits change by themselves; the window asks
@@ -206,7 +207,7 @@ void RepaintFrameChanges(FrameBuffer& frame, HWND window, int32_t logoFrame) {
       frame.flagsLeft->load(std::memory_order_relaxed) != shownFrame.flagsLeft) {
     parts[count++] = {0, l.digitsTop, l.windowWidth, l.digitsTop + static_cast<LONG>(m.digitHeight)};
   }
-  if (count != 0) PaintFrameParts(frame, window, logoFrame, parts, count);
+  if (count != 0) PaintFrameParts(skin, frame, window, logoFrame, parts, count);
 }
 
 
@@ -265,7 +266,7 @@ void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t 
   }
 }
 
-void DrawClock(HWND window, HDC target, HDC sheetDc, int32_t seconds) {
+void DrawClock(const Skin& skin, HWND window, HDC target, HDC sheetDc, int32_t seconds) {
   int32_t columns[5];
   ClockColumns(seconds, columns);
   const int32_t w = static_cast<int32_t>(skin.skinMetrics.digitWidth);
@@ -276,7 +277,7 @@ void DrawClock(HWND window, HDC target, HDC sheetDc, int32_t seconds) {
   }
 }
 
-void DrawCounter(HWND window, HDC target, HDC sheetDc, int32_t flagsLeft) {
+void DrawCounter(const Skin& skin, HWND window, HDC target, HDC sheetDc, int32_t flagsLeft) {
   int32_t columns[11];
   const int32_t count = CounterColumns(flagsLeft, columns);
   const int32_t w = static_cast<int32_t>(skin.skinMetrics.digitWidth);

@@ -6,16 +6,8 @@
 #include <utility>
 
 #include "base/fatal_error.hpp"
-#include "settings/settings.hpp"
-#include "settings/settings_win.hpp"
+#include "base/open_file_win.hpp"
 #include "skin/skin_win.hpp"
-
-Skin skin;
-
-HANDLE OpenForReading(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
 
 namespace {
 
@@ -94,26 +86,11 @@ bool SkinFolderLoads(const std::string& folder) {
   return !failed;
 }
 
-void LoadSkin(HWND window) {
-  std::string shown;  // the stored folder whose failure the player has seen
-  for (;;) {
-    LoadedSkin loaded;
-    const FatalRefusal failed = TryLoadSkin(settings.SkinFolder, loaded);
-    if (!failed) {
-      skin.skinMetrics = loaded.metrics;
-      for (int32_t k = 0; k < SkinSheetCount; ++k) skin.SkinImages[k] = std::exchange(loaded.images[k], nullptr);
-      CreateSkinBrushes();
-      return;
-    }
-    // A folder without a skin just offers the chooser. A broken skin says
-    // why first, once: a refused pick in the chooser has said it already.
-    if (failed.code != FatalCode::SkinNotFound && shown != settings.SkinFolder) ShowFatalMessage(failed);
-    shown = settings.SkinFolder;
-    // Offered again for as long as the stored skin does not load.
-    if (ChooseFile(window, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr, SkinFolderLoads) == 0) {
-      FatalError(FatalCode::SkinNotFound);
-    }
-  }
+void AdoptSkin(Skin& skin, LoadedSkin& loaded) {
+  skin.skinMetrics = loaded.metrics;
+  for (int32_t k = 0; k < SkinSheetCount; ++k) skin.SkinImages[k] = std::exchange(loaded.images[k], nullptr);
+  skin.BackgroundBrush = CreateSolidBrush(skin.skinMetrics.backgroundColor);
+  skin.FieldBrush = CreateSolidBrush(skin.skinMetrics.fieldColor);
 }
 
 SkinPicture LoadSkinPicture(const std::string& folder, const char* name) {
@@ -178,9 +155,4 @@ SkinPicture DecodePicture(const void* bytes, size_t size) {
   SetLastError(error);
   return {nullptr, RefuseAtLastError(FatalCode::SkinPictureUnreadable, RefusalKind::Undecodable, "picture",
                                      "cannot be decoded as a picture")};
-}
-
-void CreateSkinBrushes() {
-  skin.BackgroundBrush = CreateSolidBrush(skin.skinMetrics.backgroundColor);
-  skin.FieldBrush = CreateSolidBrush(skin.skinMetrics.fieldColor);
 }

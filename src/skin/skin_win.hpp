@@ -13,8 +13,8 @@
 #include "skin/skin_file.hpp"
 
 // The skin in use: what skin.dat says, its sheets, its two brushes, and the
-// window laid out from it. One instance; the repaint thread reads the
-// layout under the frame lock of frame_win.cpp.
+// window laid out from it. The shell owns the game's one; the repaint
+// thread reads the layout under the frame lock of frame_win.cpp.
 struct Skin {
   SkinMetrics skinMetrics{};
   HBITMAP SkinImages[SkinSheetCount]{};
@@ -22,10 +22,6 @@ struct Skin {
   HBRUSH FieldBrush = nullptr;
   FrameLayout frameLayout{};
 };
-extern Skin skin;
-
-// Opens an existing file for reading, others may read and write it too.
-HANDLE OpenForReading(const std::string& path);
 
 // A skin folder's skin.dat and seven pictures, loaded apart from the skin
 // in use. The pictures it still holds are released with it.
@@ -48,11 +44,9 @@ FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded);
 // does not load shows the start-up's message for it.
 bool SkinFolderLoads(const std::string& folder);
 
-// Loads the stored skin and makes the brushes. A skin that does not load
-// shows its message and the chooser (owned by the window), until one loads;
-// a folder without skin.dat offers the chooser alone. Cancelling it ends
-// the program.
-void LoadSkin(HWND window);
+// Makes a loaded skin the one in use: its pictures move over, and its two
+// brushes are made.
+void AdoptSkin(Skin& skin, LoadedSkin& loaded);
 // A picture of the skin as a bitmap, or why there is none (with the code
 // SkinPictureUnreadable and the last error its message shows).
 struct SkinPicture {
@@ -61,7 +55,6 @@ struct SkinPicture {
 };
 SkinPicture LoadSkinPicture(const std::string& folder, const char* name);
 SkinPicture DecodePicture(const void* bytes, size_t size);
-void CreateSkinBrushes();
 
 // What the window shows of the frame: the values of the last pass, and
 // whether all of it must be copied again (a new back buffer).
@@ -92,21 +85,21 @@ struct FrameBuffer {
 // Layout: sizes the window for a field of the given size, then makes the
 // back buffer and places the frame's parts (the counter's width from the
 // flags left).
-void SizeWindow(FrameBuffer& frame, HWND window, int32_t rows, int32_t columns);
-void BuildLayout(FrameBuffer& frame, HWND window);
+void SizeWindow(Skin& skin, FrameBuffer& frame, HWND window, int32_t rows, int32_t columns);
+void BuildLayout(Skin& skin, FrameBuffer& frame, HWND window);
 
 // Painting.
 // Paints the frame around the field with the given logo frame (0 before
 // the animation runs).
-void PaintFrame(FrameBuffer& frame, HWND window, int32_t logoFrame);
+void PaintFrame(const Skin& skin, FrameBuffer& frame, HWND window, int32_t logoFrame);
 // The same, but only when something of it changed since the last pass, and
 // then only the parts that changed (the logo, the clock and counter).
-void RepaintFrameChanges(FrameBuffer& frame, HWND window, int32_t logoFrame);
+void RepaintFrameChanges(const Skin& skin, FrameBuffer& frame, HWND window, int32_t logoFrame);
 // Whether the frame has a back buffer to paint from (the window is laid out).
 bool FrameReady(FrameBuffer& frame);
 void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
                 int32_t row, HDC target, HDC sheetContext, int32_t repeatRight, int32_t repeatDown);
 void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,
                       int32_t column, int32_t row, HDC target, HDC sheetContext);
-void DrawClock(HWND window, HDC target, HDC sheetContext, int32_t seconds);
-void DrawCounter(HWND window, HDC target, HDC sheetContext, int32_t flagsLeft);
+void DrawClock(const Skin& skin, HWND window, HDC target, HDC sheetContext, int32_t seconds);
+void DrawCounter(const Skin& skin, HWND window, HDC target, HDC sheetContext, int32_t flagsLeft);

@@ -1,13 +1,10 @@
 #include "trackplay/file_callbacks.hpp"
 
-FileCallbacks fileCallbacks{};
-
-void SetFileCallbacks(void* (*open)(const char*), int32_t (*close)(void*),
-                      int32_t (*read)(void*, uint32_t, void*),
-                      int32_t (*seek)(void*, int32_t, int32_t), int32_t (*tell)(void*)) {
+FileCallbacks MakeFileCallbacks(void* (*open)(const char*), int32_t (*close)(void*),
+                                int32_t (*read)(void*, uint32_t, void*),
+                                int32_t (*seek)(void*, int32_t, int32_t), int32_t (*tell)(void*)) {
   if (open != nullptr && close != nullptr && read != nullptr && seek != nullptr && tell != nullptr) {
-    fileCallbacks = FileCallbacks{open, close, read, seek, tell};
-  } else {
-    fileCallbacks = FileCallbacks{};
+    return FileCallbacks{open, close, read, seek, tell};
   }
+  return FileCallbacks{};
 }

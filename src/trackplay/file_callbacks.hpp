@@ -1,6 +1,7 @@
-// The five file functions every byte of a module is read through. The
-// plug-in installs the Win32 ones at init; native tools and tests install
-// the stdio ones (or their own, e.g. over memory).
+// The five file functions every byte of a module is read through. Whoever
+// loads a module hands the table to LoadModule: the plug-in keeps the Win32
+// one from init, native tools and tests pass the stdio one (or their own,
+// e.g. over memory).
 #pragma once
 
 #include <cstdint>
@@ -25,17 +26,15 @@ enum SeekOrigin : int32_t {
   SeekFromEnd = 2,
 };
 
-// The table in use: either all five set or all five empty.
-extern FileCallbacks fileCallbacks;
-
-// Stores all five when every one is given, clears all five otherwise.
-void SetFileCallbacks(void* (*open)(const char*), int32_t (*close)(void*),
-                      int32_t (*read)(void*, uint32_t, void*),
-                      int32_t (*seek)(void*, int32_t, int32_t), int32_t (*tell)(void*));
+// A table of all five when every one is given, else one of none (which
+// opens nothing).
+FileCallbacks MakeFileCallbacks(void* (*open)(const char*), int32_t (*close)(void*),
+                                int32_t (*read)(void*, uint32_t, void*),
+                                int32_t (*seek)(void*, int32_t, int32_t), int32_t (*tell)(void*));
 
 // The stdio set, for native tools and tests.
-void InstallStdioFileCallbacks();
+FileCallbacks StdioFileCallbacks();
 #ifdef _WIN32
-// The set the plug-in installs at init.
-void InstallWin32FileCallbacks();
+// The set the plug-in takes at init.
+FileCallbacks Win32FileCallbacks();
 #endif

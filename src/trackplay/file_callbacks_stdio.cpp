@@ -29,6 +29,6 @@ int32_t TellStdio(void* handle) { return SeekStdio(handle, 0, SeekFromCurrent); 
 
 }  // namespace
 
-void InstallStdioFileCallbacks() {
-  SetFileCallbacks(OpenStdio, CloseStdio, ReadStdio, SeekStdio, TellStdio);
+FileCallbacks StdioFileCallbacks() {
+  return MakeFileCallbacks(OpenStdio, CloseStdio, ReadStdio, SeekStdio, TellStdio);
 }

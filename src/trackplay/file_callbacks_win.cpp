@@ -1,4 +1,4 @@
-// The Win32 file functions the plug-in installs at init.
+// The Win32 file functions the plug-in takes at init.
 #include <windows.h>
 
 #include "trackplay/file_callbacks.hpp"
@@ -34,6 +34,6 @@ int32_t TellWin32(void* handle) { return SeekWin32(handle, 0, SeekFromCurrent); 
 
 }  // namespace
 
-void InstallWin32FileCallbacks() {
-  SetFileCallbacks(OpenWin32, CloseWin32, ReadWin32, SeekWin32, TellWin32);
+FileCallbacks Win32FileCallbacks() {
+  return MakeFileCallbacks(OpenWin32, CloseWin32, ReadWin32, SeekWin32, TellWin32);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/refusal.hpp"
+#include "trackplay/file_callbacks.hpp"
 
 // <windows.h> maps FreeModule to FreeLibrary for 16-bit code of long ago;
 // the plug-in's platform files include it first, and the name is ours here.
@@ -116,12 +117,12 @@ struct Module {
 extern const Sample SilentSample;
 extern const Instrument EmptyInstrument;
 
-// The module in the named file, read through fileCallbacks; none when the
+// The module in the named file, read through the given functions; none when the
 // file cannot be opened or is refused, and then *why (when given) says
 // what, where and at which byte, with a predicate for a person ("is cut
 // short"). A refusal keeps nothing allocated. A file cut short past its
 // song header is no refusal: it loads with what it holds.
-Module* LoadModule(const char* name, Refusal* why = nullptr);
+Module* LoadModule(const FileCallbacks& files, const char* name, Refusal* why = nullptr);
 
 // false for none; else releases everything the module owns and the module.
 bool FreeModule(Module* module);

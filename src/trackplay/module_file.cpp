@@ -4,20 +4,21 @@
 
 #include "trackplay/file_callbacks.hpp"
 
-ModuleFile* OpenModuleFile(const char* name) {
-  if (fileCallbacks.open == nullptr || name == nullptr) return nullptr;
-  void* handle = fileCallbacks.open(name);
+ModuleFile* OpenModuleFile(const FileCallbacks& files, const char* name) {
+  if (files.open == nullptr || name == nullptr) return nullptr;
+  void* handle = files.open(name);
   if (handle == nullptr) return nullptr;
-  int32_t size = fileCallbacks.seek(handle, 0, SeekFromEnd);
-  if (size < 0 || fileCallbacks.seek(handle, 0, SeekFromStart) != 0) {
-    fileCallbacks.close(handle);
+  int32_t size = files.seek(handle, 0, SeekFromEnd);
+  if (size < 0 || files.seek(handle, 0, SeekFromStart) != 0) {
+    files.close(handle);
     return nullptr;
   }
   auto* file = static_cast<ModuleFile*>(std::calloc(1, sizeof(ModuleFile)));
   if (file == nullptr) {
-    fileCallbacks.close(handle);
+    files.close(handle);
     return nullptr;
   }
+  file->files = files;
   file->handle = handle;
   file->size = size;
   file->position = 0;
@@ -28,7 +29,7 @@ int32_t ReadModuleFile(ModuleFile* file, void* buffer, uint32_t count) {
   if (file == nullptr) return 0;
   if (count > ModuleFileBytesLeft(file)) return 0;
   if (count == 0) return 1;
-  if (!fileCallbacks.read(buffer, count, file->handle)) return 0;
+  if (!file->files.read(buffer, count, file->handle)) return 0;
   file->position += static_cast<int32_t>(count);
   return 1;
 }
@@ -38,7 +39,7 @@ int32_t SeekModuleFile(ModuleFile* file, int64_t distance, int32_t origin) {
   int64_t base = origin == SeekFromStart ? 0 : origin == SeekFromCurrent ? file->position : file->size;
   int64_t target = base + distance;
   if (target < 0 || target > file->size) return -1;
-  int32_t reached = fileCallbacks.seek(file->handle, static_cast<int32_t>(target), SeekFromStart);
+  int32_t reached = file->files.seek(file->handle, static_cast<int32_t>(target), SeekFromStart);
   if (reached != target) return -1;
   file->position = reached;
   return reached;
@@ -53,6 +54,6 @@ uint32_t ModuleFileBytesLeft(const ModuleFile* file) {
 
 void CloseModuleFile(ModuleFile* file) {
   if (file == nullptr) return;
-  fileCallbacks.close(file->handle);
+  file->files.close(file->handle);
   std::free(file);
 }

@@ -8,14 +8,16 @@
 #include "trackplay/file_callbacks.hpp"
 
 struct ModuleFile {
+  FileCallbacks files;  // the functions it was opened with
   void* handle;      // what FileCallbacks::open gave
   int32_t size;      // bytes in the file, taken at open
   int32_t position;  // where the next read starts
 };
 
-// None when the callbacks are missing, open gives none or the size cannot
-// be taken; nothing stays allocated or open then.
-ModuleFile* OpenModuleFile(const char* name);
+// Opens the named file through the given functions. None when they are
+// missing, open gives none or the size cannot be taken; nothing stays
+// allocated or open then.
+ModuleFile* OpenModuleFile(const FileCallbacks& files, const char* name);
 // 1 when exactly count bytes were read; 0 for no record, for a count that
 // runs past the end of the file, or for a failed read.
 int32_t ReadModuleFile(ModuleFile* file, void* buffer, uint32_t count);

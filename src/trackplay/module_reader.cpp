@@ -503,9 +503,9 @@ bool ReadModule(ModuleFile* file, Module* module, Refusal* why) {
 
 }  // namespace
 
-Module* LoadModule(const char* name, Refusal* why) {
+Module* LoadModule(const FileCallbacks& files, const char* name, Refusal* why) {
   Refusal refusal;
-  ModuleFile* file = OpenModuleFile(name);
+  ModuleFile* file = OpenModuleFile(files, name);
   if (file == nullptr) {
     if (why != nullptr) *why = Refuse(RefusalKind::CannotOpen, "file", "cannot be opened");
     return nullptr;

@@ -22,11 +22,13 @@ struct PlugIn {
   uint32_t pausedFlag;
   char path[PathBufferSize];
   Output output;
+  // The file functions, set by init: a module played before init does not load.
+  FileCallbacks files;
 };
 
 PlugIn plugIn{};
 
-void Init() { InstallWin32FileCallbacks(); }
+void Init() { plugIn.files = Win32FileCallbacks(); }
 
 void Play(const char* name) {
   // The game stops before it plays something else.
@@ -36,7 +38,7 @@ void Play(const char* name) {
   size_t length = strnlen(name, PathBufferSize);
   if (length >= PathBufferSize) return;
   std::memcpy(plugIn.path, name, length + 1);
-  Module* module = LoadModule(plugIn.path);
+  Module* module = LoadModule(plugIn.files, plugIn.path);
   if (module == nullptr) return;
   plugIn.module = module;
   // Without a device the module stays loaded, silent, until stop.

@@ -9,7 +9,7 @@
 #include "credits/credits_text.hpp"
 #include "credits/point_model.hpp"
 #include "credits/scene_effects.hpp"
-#include "game/random.hpp"
+#include "base/random.hpp"
 
 namespace {
 uint8_t layers[LayerCount][LayerBytes];

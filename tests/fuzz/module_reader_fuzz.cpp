@@ -64,10 +64,8 @@ void PlayModule(Module* module) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool installed = (InstallMemoryFileCallbacks(), true);
-  (void)installed;
   PutMemoryFile("fuzz.xm", std::vector<uint8_t>(data, data + size));
-  Module* module = LoadModule("fuzz.xm");
+  Module* module = LoadModule(MemoryFileCallbacks(), "fuzz.xm");
   if (module != nullptr) {
     CheckModule(module);
     PlayModule(module);

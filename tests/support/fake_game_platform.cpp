@@ -29,7 +29,7 @@ class FakeShell : public ClickShell {
   }
 };
 
-WindowHandle FakeCreateWindow(Cell*) { return reinterpret_cast<WindowHandle>(nextWindow++); }
+WindowHandle FakeCreateWindow(void*, Cell*) { return reinterpret_cast<WindowHandle>(nextWindow++); }
 void FakeDestroyWindow(Cell* cell) { fake.destroyed.push_back(cell->id); }
 uint32_t FakeTicks() { return fake.tickCount; }
 

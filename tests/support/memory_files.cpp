@@ -53,7 +53,9 @@ int32_t TellMemory(void* handle) { return static_cast<int32_t>(static_cast<OpenF
 
 }  // namespace
 
-void InstallMemoryFileCallbacks() { SetFileCallbacks(OpenMemory, CloseMemory, ReadMemory, SeekMemory, TellMemory); }
+FileCallbacks MemoryFileCallbacks() {
+  return MakeFileCallbacks(OpenMemory, CloseMemory, ReadMemory, SeekMemory, TellMemory);
+}
 
 void PutMemoryFile(const std::string& name, std::vector<uint8_t> bytes) { files[name] = std::move(bytes); }
 

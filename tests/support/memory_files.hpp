@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-// Installs the memory callbacks; files put before or after are all visible.
-void InstallMemoryFileCallbacks();
+#include "trackplay/file_callbacks.hpp"
+
+// The memory callbacks; files put before or after are all visible.
+FileCallbacks MemoryFileCallbacks();
 void PutMemoryFile(const std::string& name, std::vector<uint8_t> bytes);
 void RemoveMemoryFiles();
 // Handles opened and not yet closed; a refusal must leave this at 0.

@@ -16,7 +16,7 @@
 #include "credits/point_model.hpp"
 #include "credits/scene_effects.hpp"
 #include "credits/scene_layers.hpp"
-#include "game/random.hpp"
+#include "base/random.hpp"
 #include "support/scene_support.hpp"
 
 namespace {

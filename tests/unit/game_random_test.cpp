@@ -4,8 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/random.hpp"
-#include "support/fake_game_platform.hpp"
+#include "base/random.hpp"
 
 namespace {
 
@@ -52,11 +51,9 @@ TEST(SeedRandom, MixesTheTickCountInAndNeverLandsOnZero) {
       {RandomStartState, 41296, 105322},
       {RandomStartState, 41297, 122129},
   };
-  FakeGame& fake = InstallFakeGame();
   for (const Case& c : cases) {
-    fake.tickCount = c.tick;
     SetRandomState(c.state);
-    SeedRandom();
+    SeedRandom(c.tick);
     EXPECT_EQ(RandomState(), c.seeded) << c.state << ' ' << c.tick;
   }
   // Over the first ticks after the system starts, from the program's start
@@ -64,16 +61,14 @@ TEST(SeedRandom, MixesTheTickCountInAndNeverLandsOnZero) {
   // would turn into 0). None is seeded to 0, and those each keep their own.
   std::vector<uint32_t> kept;
   for (uint32_t tick = 0; tick < 100000; ++tick) {
-    fake.tickCount = tick;
     SetRandomState(RandomStartState);
-    SeedRandom();
+    SeedRandom(tick);
     ASSERT_NE(RandomState(), 0u) << tick;
     if (RandomState() < 16777215u) kept.push_back(RandomState());
   }
   EXPECT_GT(kept.size(), 1000u);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(std::adjacent_find(kept.begin(), kept.end()), kept.end());
-  RemoveFakeGame();
 }
 
 TEST(NextRandom, TwoThreadsDrawingAtOnceEachTakeTheirOwnStep) {

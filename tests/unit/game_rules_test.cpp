@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/field.hpp"
-#include "game/random.hpp"
+#include "base/random.hpp"
 #include "game/uncover.hpp"
 #include "support/fake_game_platform.hpp"
 #include "support/fatal_error_fake.hpp"

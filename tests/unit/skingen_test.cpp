@@ -208,9 +208,8 @@ TEST_F(DefaultSkin, WritesEveryFileOfTheFolder) {
 }
 
 TEST_F(DefaultSkin, TuneIsAModuleThePlayerReads) {
-  InstallMemoryFileCallbacks();
   PutMemoryFile("music.xm", File("music.xm"));
-  Module* tune = LoadModule("music.xm");
+  Module* tune = LoadModule(MemoryFileCallbacks(), "music.xm");
   ASSERT_NE(tune, nullptr);
   EXPECT_EQ(tune->channelCount, 4);
   EXPECT_EQ(tune->songLength, 2);

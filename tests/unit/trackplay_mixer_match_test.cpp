@@ -88,14 +88,13 @@ class MixerMatchTest : public testing::TestWithParam<bool> {
 
 TEST_P(MixerMatchTest, FastMixerMatchesTheFrameByFrameOneExactly) {
   constexpr int Blocks = 10 * 50;  // the first 10 seconds
-  InstallMemoryFileCallbacks();
   std::vector<MatchCase> cases = MatchCases();
   if (cases.size() < 6) std::printf("no shared songs beside the repository: only the project's own modules\n");
   for (const MatchCase& c : cases) {
     PutMemoryFile("fast.xm", c.bytes);
     PutMemoryFile("reference.xm", c.bytes);
-    ModulePtr fastModule(LoadModule("fast.xm"));
-    ModulePtr referenceModule(LoadModule("reference.xm"));
+    ModulePtr fastModule(LoadModule(MemoryFileCallbacks(), "fast.xm"));
+    ModulePtr referenceModule(LoadModule(MemoryFileCallbacks(), "reference.xm"));
     ASSERT_NE(fastModule, nullptr) << c.name;
     ASSERT_NE(referenceModule, nullptr) << c.name;
     PlayerPtr fast = NewPlayer();

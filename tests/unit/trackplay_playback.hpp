@@ -41,7 +41,6 @@ inline XmModule Song(std::vector<XmCell> cells, uint16_t channels = 1, uint16_t 
 
 class PlaybackTest : public ::testing::Test {
  protected:
-  void SetUp() override { InstallMemoryFileCallbacks(); }
   void TearDown() override {
     module.reset();
     RemoveMemoryFiles();
@@ -52,7 +51,7 @@ class PlaybackTest : public ::testing::Test {
   Module* Start(const XmModule& song) {
     PutMemoryFile("song.xm", WriteXm(song));
     Refusal why;
-    module.reset(LoadModule("song.xm", &why));
+    module.reset(LoadModule(MemoryFileCallbacks(), "song.xm", &why));
     EXPECT_NE(module, nullptr) << "refused: " << why.text << " (" << why.where << ")";
     if (module == nullptr) return nullptr;
     ResetPlayer(*player, module.get());

@@ -49,7 +49,6 @@ XmModule SmallSong() {
 
 class ReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { InstallMemoryFileCallbacks(); }
   void TearDown() override {
     RemoveMemoryFiles();
     EXPECT_EQ(OpenMemoryFileCount(), 0) << "a file was left open";
@@ -57,7 +56,7 @@ class ReaderTest : public ::testing::Test {
 
   ModulePtr Load(const std::vector<uint8_t>& bytes) {
     PutMemoryFile("song.xm", bytes);
-    return ModulePtr(LoadModule("song.xm", &why));
+    return ModulePtr(LoadModule(MemoryFileCallbacks(), "song.xm", &why));
   }
   ModulePtr Load(const XmModule& song) { return Load(WriteXm(song)); }
 
@@ -85,25 +84,24 @@ class ReaderTest : public ::testing::Test {
 // --- the file callbacks and the file record ---------------------------------
 
 TEST(FileCallbacksTest, AllFiveOrNone) {
-  InstallStdioFileCallbacks();
-  EXPECT_NE(fileCallbacks.open, nullptr);
-  FileCallbacks set = fileCallbacks;
-  SetFileCallbacks(set.open, set.close, set.read, nullptr, set.tell);
-  EXPECT_EQ(fileCallbacks.open, nullptr);
-  EXPECT_EQ(fileCallbacks.close, nullptr);
-  EXPECT_EQ(fileCallbacks.read, nullptr);
-  EXPECT_EQ(fileCallbacks.tell, nullptr);
-  // Loading before any callbacks are set gives none rather than a crash.
+  const FileCallbacks set = StdioFileCallbacks();
+  EXPECT_NE(set.open, nullptr);
+  const FileCallbacks partial = MakeFileCallbacks(set.open, set.close, set.read, nullptr, set.tell);
+  EXPECT_EQ(partial.open, nullptr);
+  EXPECT_EQ(partial.close, nullptr);
+  EXPECT_EQ(partial.read, nullptr);
+  EXPECT_EQ(partial.tell, nullptr);
+  // Loading through a table of none gives none rather than a crash.
   Refusal why;
-  EXPECT_EQ(LoadModule("anything.xm", &why), nullptr);
+  EXPECT_EQ(LoadModule(partial, "anything.xm", &why), nullptr);
   EXPECT_EQ(why.what, RefusalKind::CannotOpen);
 }
 
 TEST_F(ReaderTest, ModuleFileReadsOnlyWhatIsThere) {
   PutMemoryFile("ten", std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-  EXPECT_EQ(OpenModuleFile("missing"), nullptr);
+  EXPECT_EQ(OpenModuleFile(MemoryFileCallbacks(), "missing"), nullptr);
   EXPECT_EQ(OpenMemoryFileCount(), 0);
-  ModuleFile* file = OpenModuleFile("ten");
+  ModuleFile* file = OpenModuleFile(MemoryFileCallbacks(), "ten");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->size, 10);
   uint8_t buffer[16] = {};
@@ -127,13 +125,12 @@ TEST_F(ReaderTest, StdioCallbacksLoadTheSameModule) {
   std::filesystem::path path = std::filesystem::temp_directory_path() / "quorbix_reader_stdio.xm";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
-  InstallStdioFileCallbacks();
-  ModulePtr module(LoadModule(path.string().c_str()));
+  ModulePtr module(LoadModule(StdioFileCallbacks(), path.string().c_str()));
   std::filesystem::remove(path);
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(module->instruments[0].samples[0]->length, 6u);
   Refusal why;
-  EXPECT_EQ(LoadModule("/nonexistent/quorbix.xm", &why), nullptr);
+  EXPECT_EQ(LoadModule(StdioFileCallbacks(), "/nonexistent/quorbix.xm", &why), nullptr);
   EXPECT_EQ(why.what, RefusalKind::CannotOpen);
 }
 
@@ -511,7 +508,7 @@ TEST_F(ReaderTest, SignatureRefusals) {
   song.signature = "Extended module: ";  // one letter in the wrong case
   EXPECT_EQ(RefusalOf(song), notExtended);
   PutMemoryFile("other.xm", WriteXm(SmallSong()));
-  EXPECT_EQ(LoadModule("absent.xm", &why), nullptr);
+  EXPECT_EQ(LoadModule(MemoryFileCallbacks(), "absent.xm", &why), nullptr);
   EXPECT_EQ(ReasonOf(why), (Reason{RefusalKind::CannotOpen, "file"}));
   EXPECT_EQ(why.text, "cannot be opened");
   // A module that loads leaves no refusal behind.
@@ -795,13 +792,13 @@ int32_t FailingRead(void* buffer, uint32_t count, void* handle) {
 
 TEST_F(ReaderTest, FailedReadsAreRefusals) {
   PutMemoryFile("song.xm", WriteXm(SmallSong()));
-  memoryRead = fileCallbacks.read;
-  FileCallbacks set = fileCallbacks;
-  SetFileCallbacks(set.open, set.close, FailingRead, set.seek, set.tell);
+  const FileCallbacks memory = MemoryFileCallbacks();
+  memoryRead = memory.read;
+  const FileCallbacks failing = MakeFileCallbacks(memory.open, memory.close, FailingRead, memory.seek, memory.tell);
   int32_t failures = 0;
   for (int32_t reads = 0;; ++reads) {
     readsLeft = reads;
-    ModulePtr module(LoadModule("song.xm"));
+    ModulePtr module(LoadModule(failing, "song.xm"));
     if (module != nullptr) break;
     ++failures;
     ASSERT_LT(failures, 100);
@@ -853,12 +850,11 @@ std::vector<std::filesystem::path> ModulesUnder(const std::filesystem::path& fol
 TEST(ReaderFixturesTest, EveryFixtureModuleLoads) {
   std::filesystem::path folder = QUORBIX_XM_FIXTURES;
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no XM fixtures at " << folder;
-  InstallStdioFileCallbacks();
   std::vector<std::filesystem::path> modules = ModulesUnder(folder);
   ASSERT_FALSE(modules.empty());
   for (const auto& path : modules) {
     Refusal why;
-    ModulePtr module(LoadModule(path.string().c_str(), &why));
+    ModulePtr module(LoadModule(StdioFileCallbacks(), path.string().c_str(), &why));
     // Every fixture is a well-formed module that other players play.
     ASSERT_NE(module, nullptr) << path << " refused: " << ReasonOf(why);
     EXPECT_GE(module->channelCount, 1) << path;
@@ -875,10 +871,9 @@ TEST(ReaderFixturesTest, EveryFixtureModuleLoads) {
 TEST(ReaderFixturesTest, FuzzRegressionsLoadOrAreRefusedCleanly) {
   std::filesystem::path folder = QUORBIX_FUZZ_REGRESSIONS;
   ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-  InstallMemoryFileCallbacks();
   for (const auto& path : ModulesUnder(folder)) {
     PutMemoryFile("regression.xm", ReadBytes(path));
-    ModulePtr module(LoadModule("regression.xm"));
+    ModulePtr module(LoadModule(MemoryFileCallbacks(), "regression.xm"));
     EXPECT_EQ(OpenMemoryFileCount(), 0) << path;
   }
   RemoveMemoryFiles();

@@ -471,12 +471,11 @@ TEST_F(PlaybackTest, PanningZeroIsLeftAnd255Right) {
 TEST(FixtureSweepTest, EveryModulePlays2000Ticks) {
   std::filesystem::path folder = QUORBIX_XM_FIXTURES;
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no modules at " << folder;
-  InstallStdioFileCallbacks();
   int played = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (entry.path().extension() != ".xm") continue;
     std::string name = entry.path().string();
-    ModulePtr module(LoadModule(name.c_str()));
+    ModulePtr module(LoadModule(StdioFileCallbacks(), name.c_str()));
     if (module == nullptr) {
       std::printf("refused by the reader: %s\n", name.c_str());
       continue;

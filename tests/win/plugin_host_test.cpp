@@ -25,20 +25,20 @@ std::string ProgramFolder() {
   return path;
 }
 
-TestPluginCalls* CallsOf(int32_t index) {
+TestPluginCalls* CallsOf(const PluginTable& plugins, int32_t index) {
   auto get = reinterpret_cast<TestPluginCalls* (*)()>(reinterpret_cast<void*>(
       GetProcAddress(static_cast<HMODULE>(plugins.records[index].library), "TestCalls")));
   return get != nullptr ? get() : nullptr;
 }
 
-bool Lists(int32_t index, const char* list) {
+bool Lists(const PluginTable& plugins, int32_t index, const char* list) {
   const char* own = plugins.records[index].extensions;
   return own != nullptr && std::strcmp(own, list) == 0;
 }
 
-int32_t IndexListing(const char* list) {
+int32_t IndexListing(const PluginTable& plugins, const char* list) {
   for (int32_t i = 0; i < plugins.count; ++i) {
-    if (Lists(i, list)) return i;
+    if (Lists(plugins, i, list)) return i;
   }
   return -1;
 }
@@ -61,9 +61,9 @@ class PluginHost : public testing::Test {
     CopyFileA((folder + "\\decoy_plugin.dll").c_str(), (elsewhere + "\\Plugins\\pin_decoy.dll").c_str(), FALSE);
     ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.c_str()));
 
-    DiscoverPlugins();
-    first = IndexListing("mod,xm");
-    second = IndexListing("it,xm,s3m");
+    DiscoverPlugins(plugins);
+    first = IndexListing(plugins, "mod,xm");
+    second = IndexListing(plugins, "it,xm,s3m");
     ASSERT_GE(first, 0);
     ASSERT_GE(second, 0);
     for (int32_t i = 0; i < plugins.count; ++i) {
@@ -74,10 +74,11 @@ class PluginHost : public testing::Test {
     }
   }
   void TearDown() override {
-    StopMusic();
-    ReleasePlugins();
+    StopMusic(plugins);
+    ReleasePlugins(plugins);
   }
 
+  PluginTable plugins;
   int32_t first = -1;
   int32_t second = -1;
 };
@@ -97,9 +98,9 @@ TEST_F(PluginHost, DiscoveryTakesARecordForEveryPinLibraryBesideTheProgram) {
   EXPECT_EQ(withoutLibrary, 1);  // the text file
   EXPECT_EQ(withoutList, 2);     // the text file and the library without PLUG_IN
 
-  PlayMusicFile("C:\\music\\song.ogg");  // only the decoy lists ogg
-  EXPECT_EQ(FindActivePlugin(), -1);
-  EXPECT_EQ(GetMusicStatus(), -1);
+  PlayMusicFile(plugins, "C:\\music\\song.ogg");  // only the decoy lists ogg
+  EXPECT_EQ(FindActivePlugin(plugins), -1);
+  EXPECT_EQ(GetMusicStatus(plugins), -1);
 }
 
 TEST_F(PluginHost, TheFirstRecordListingTheExtensionPlaysIt) {
@@ -107,18 +108,18 @@ TEST_F(PluginHost, TheFirstRecordListingTheExtensionPlaysIt) {
   const int32_t later = first < second ? second : first;
   const char* files[] = {"C:\\music\\song.xm", "C:\\music\\SONG.XM", "C:\\a.b\\song.Xm"};
   for (const char* file : files) {
-    PlayMusicFile(file);
-    EXPECT_EQ(FindActivePlugin(), earlier) << file;
-    EXPECT_STREQ(CallsOf(earlier)->lastPlayed, file);
+    PlayMusicFile(plugins, file);
+    EXPECT_EQ(FindActivePlugin(plugins), earlier) << file;
+    EXPECT_STREQ(CallsOf(plugins, earlier)->lastPlayed, file);
   }
-  EXPECT_EQ(CallsOf(earlier)->play, 3);
-  EXPECT_EQ(CallsOf(later)->play, 0);
+  EXPECT_EQ(CallsOf(plugins, earlier)->play, 3);
+  EXPECT_EQ(CallsOf(plugins, later)->play, 0);
 
   // Init once, before the first play, and only for the plug-in that plays.
-  EXPECT_EQ(CallsOf(earlier)->init, 1);
-  EXPECT_EQ(CallsOf(earlier)->initBeforeFirstPlay, 1);
+  EXPECT_EQ(CallsOf(plugins, earlier)->init, 1);
+  EXPECT_EQ(CallsOf(plugins, earlier)->initBeforeFirstPlay, 1);
   EXPECT_EQ(plugins.records[earlier].initialised, 1u);
-  EXPECT_EQ(CallsOf(later)->init, 0);
+  EXPECT_EQ(CallsOf(plugins, later)->init, 0);
   EXPECT_EQ(plugins.records[later].initialised, 0u);
 }
 
@@ -126,50 +127,50 @@ TEST_F(PluginHost, FilesNoPluginListsPlayNothing) {
   const char* files[] = {"C:\\music\\song", "C:\\music\\song.", "C:\\music.dir\\song", "C:\\music\\song.wav",
                          "C:\\music\\song.xmxm", "C:\\music\\song.xm,mod"};
   for (const char* file : files) {
-    PlayMusicFile(file);
-    EXPECT_EQ(FindActivePlugin(), -1) << file;
+    PlayMusicFile(plugins, file);
+    EXPECT_EQ(FindActivePlugin(plugins), -1) << file;
   }
-  EXPECT_EQ(CallsOf(first)->play + CallsOf(second)->play, 0);
-  EXPECT_EQ(CallsOf(first)->init + CallsOf(second)->init, 0);
+  EXPECT_EQ(CallsOf(plugins, first)->play + CallsOf(plugins, second)->play, 0);
+  EXPECT_EQ(CallsOf(plugins, first)->init + CallsOf(plugins, second)->init, 0);
 }
 
 TEST_F(PluginHost, TheActiveRecordFollowsPlayAndStop) {
-  PlayMusicFile("C:\\music\\song.mod");
-  EXPECT_EQ(FindActivePlugin(), first);
-  PlayMusicFile("C:\\music\\song.s3m");
-  EXPECT_EQ(FindActivePlugin(), second);
+  PlayMusicFile(plugins, "C:\\music\\song.mod");
+  EXPECT_EQ(FindActivePlugin(plugins), first);
+  PlayMusicFile(plugins, "C:\\music\\song.s3m");
+  EXPECT_EQ(FindActivePlugin(plugins), second);
   EXPECT_EQ(plugins.records[first].active, 0u);
   // A file nobody lists leaves the active plug-in as it was.
-  PlayMusicFile("C:\\music\\song.wav");
-  EXPECT_EQ(FindActivePlugin(), second);
+  PlayMusicFile(plugins, "C:\\music\\song.wav");
+  EXPECT_EQ(FindActivePlugin(plugins), second);
 
-  ToggleMusicPause();
-  EXPECT_EQ(CallsOf(second)->pause, 1);
-  EXPECT_EQ(GetMusicStatus(), 2);
+  ToggleMusicPause(plugins);
+  EXPECT_EQ(CallsOf(plugins, second)->pause, 1);
+  EXPECT_EQ(GetMusicStatus(plugins), 2);
 
-  StopMusic();
-  EXPECT_EQ(FindActivePlugin(), -1);
-  EXPECT_EQ(CallsOf(second)->stop, 1);
-  EXPECT_EQ(CallsOf(first)->stop, 0);
+  StopMusic(plugins);
+  EXPECT_EQ(FindActivePlugin(plugins), -1);
+  EXPECT_EQ(CallsOf(plugins, second)->stop, 1);
+  EXPECT_EQ(CallsOf(plugins, first)->stop, 0);
   // With nothing active, pause and stop reach no plug-in.
-  ToggleMusicPause();
-  StopMusic();
-  EXPECT_EQ(CallsOf(second)->pause + CallsOf(first)->pause, 1);
-  EXPECT_EQ(CallsOf(second)->stop + CallsOf(first)->stop, 1);
+  ToggleMusicPause(plugins);
+  StopMusic(plugins);
+  EXPECT_EQ(CallsOf(plugins, second)->pause + CallsOf(plugins, first)->pause, 1);
+  EXPECT_EQ(CallsOf(plugins, second)->stop + CallsOf(plugins, first)->stop, 1);
 }
 
 TEST_F(PluginHost, LoadMusicStopsAPlayingSongButLeavesAPausedOne) {
-  LoadMusic("C:\\music\\one.mod");
-  EXPECT_EQ(CallsOf(first)->stop, 0);  // nothing was active
-  LoadMusic("C:\\music\\two.mod");
-  EXPECT_EQ(CallsOf(first)->stop, 1);
-  EXPECT_STREQ(CallsOf(first)->lastPlayed, "C:\\music\\two.mod");
+  LoadMusic(plugins, "C:\\music\\one.mod");
+  EXPECT_EQ(CallsOf(plugins, first)->stop, 0);  // nothing was active
+  LoadMusic(plugins, "C:\\music\\two.mod");
+  EXPECT_EQ(CallsOf(plugins, first)->stop, 1);
+  EXPECT_STREQ(CallsOf(plugins, first)->lastPlayed, "C:\\music\\two.mod");
 
-  ToggleMusicPause();
-  LoadMusic("C:\\music\\three.mod");
-  EXPECT_EQ(CallsOf(first)->stop, 1);
-  EXPECT_EQ(GetMusicStatus(), 2);
-  EXPECT_STREQ(CallsOf(first)->lastPlayed, "C:\\music\\two.mod");
+  ToggleMusicPause(plugins);
+  LoadMusic(plugins, "C:\\music\\three.mod");
+  EXPECT_EQ(CallsOf(plugins, first)->stop, 1);
+  EXPECT_EQ(GetMusicStatus(plugins), 2);
+  EXPECT_STREQ(CallsOf(plugins, first)->lastPlayed, "C:\\music\\two.mod");
 }
 
 struct MenuItem {
@@ -197,7 +198,7 @@ TEST_F(PluginHost, MenuItemsFollowTheMusicStatus) {
     bool stopEnabled;
   };
   auto check = [&](const Expected& expected, const char* situation) {
-    UpdateMusicMenu(menu);
+    UpdateMusicMenu(plugins, menu);
     const MenuItem load = ReadItem(menu, 10004), pause = ReadItem(menu, 10005), stop = ReadItem(menu, 10006);
     EXPECT_TRUE(load.enabled) << situation;
     EXPECT_EQ(pause.enabled, expected.pauseEnabled) << situation;
@@ -207,13 +208,13 @@ TEST_F(PluginHost, MenuItemsFollowTheMusicStatus) {
   };
 
   check({false, "Pause", false}, "nothing played yet");
-  PlayMusicFile("C:\\music\\song.xm");
+  PlayMusicFile(plugins, "C:\\music\\song.xm");
   check({true, "Pause", true}, "playing");
-  ToggleMusicPause();
+  ToggleMusicPause(plugins);
   check({true, "Play", false}, "paused");
-  ToggleMusicPause();
+  ToggleMusicPause(plugins);
   check({true, "Pause", true}, "resumed");
-  StopMusic();
+  StopMusic(plugins);
   check({false, "Pause", false}, "stopped");
   DestroyMenu(menu);
 }

@@ -39,7 +39,7 @@ std::vector<uint8_t> SmallModule() {
 
 class Win32FileTest : public ::testing::Test {
  protected:
-  void SetUp() override { InstallWin32FileCallbacks(); }
+  const FileCallbacks files = Win32FileCallbacks();
   void TearDown() override {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path.c_str());
@@ -52,7 +52,7 @@ TEST_F(Win32FileTest, ReadOnlyModuleLoads) {
   WriteFileBytes(path, SmallModule());
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
   Refusal why;
-  Module* module = LoadModule(path.c_str(), &why);
+  Module* module = LoadModule(files, path.c_str(), &why);
   ASSERT_NE(module, nullptr) << "refused: " << why.text;
   EXPECT_EQ(module->channelCount, 2);
   EXPECT_EQ(module->patterns[0].cells[0].note, 49);
@@ -67,13 +67,13 @@ TEST_F(Win32FileTest, OpenAsksForReadingOnly) {
   WriteFileBytes(path, SmallModule());
   // Checked on the handle itself, since an administrator may open even a
   // read-only file for writing.
-  void* handle = fileCallbacks.open(path.c_str());
+  void* handle = files.open(path.c_str());
   ASSERT_NE(handle, nullptr);
   DWORD written = 0;
   uint8_t byte = 0;
   EXPECT_FALSE(WriteFile(handle, &byte, 1, &written, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(fileCallbacks.close(handle), 1);
+  EXPECT_EQ(files.close(handle), 1);
 }
 
 TEST_F(Win32FileTest, ModuleOpenForWritingElsewhereLoads) {
@@ -84,7 +84,7 @@ TEST_F(Win32FileTest, ModuleOpenForWritingElsewhereLoads) {
   HANDLE writer = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  Module* module = LoadModule(path.c_str());
+  Module* module = LoadModule(files, path.c_str());
   EXPECT_NE(module, nullptr);
   FreeModule(module);
   CloseHandle(writer);
@@ -93,18 +93,18 @@ TEST_F(Win32FileTest, ModuleOpenForWritingElsewhereLoads) {
 TEST_F(Win32FileTest, MissingFilesGiveNoneAndCutFilesWhatTheyHold) {
   path = TempModulePath("quorbix_truncated.xm");
   Refusal why;
-  EXPECT_EQ(LoadModule(path.c_str(), &why), nullptr);
+  EXPECT_EQ(LoadModule(files, path.c_str(), &why), nullptr);
   EXPECT_EQ(why.what, RefusalKind::CannotOpen);
   std::vector<uint8_t> bytes = SmallModule();
   bytes.resize(bytes.size() - 1);
   WriteFileBytes(path, bytes);
-  Module* module = LoadModule(path.c_str(), &why);
+  Module* module = LoadModule(files, path.c_str(), &why);
   ASSERT_NE(module, nullptr) << "refused: " << why.text;
   EXPECT_EQ(module->instruments[0].samples[0]->length, 4u) << "the sample ends where the file does";
   FreeModule(module);
   bytes.resize(100);  // inside the song header
   WriteFileBytes(path, bytes);
-  EXPECT_EQ(LoadModule(path.c_str(), &why), nullptr);
+  EXPECT_EQ(LoadModule(files, path.c_str(), &why), nullptr);
   EXPECT_EQ(why.what, RefusalKind::CutShort);
   EXPECT_EQ(why.where, "song header");
 }

@@ -135,8 +135,7 @@ TEST_F(PluginTest, PlaysWhatTheEngineRenders) {
   ASSERT_GE(heard.size(), size_t{OutputRate} * BytesPerFrame) << "less than a second was captured";
 
   // The same module through this program's own copy of the engine.
-  InstallWin32FileCallbacks();
-  Module* module = LoadModule(TunePath().c_str());
+  Module* module = LoadModule(Win32FileCallbacks(), TunePath().c_str());
   ASSERT_NE(module, nullptr);
   PlayerPtr player = NewPlayer();
   ASSERT_TRUE(StartPlayer(*player, module));

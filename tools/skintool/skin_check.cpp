@@ -128,9 +128,8 @@ void CheckMusic(const std::filesystem::path& folder, CheckedSkin& out) {
     out.problems.push_back({"music.xm", "file", "is missing", 0, "no error; the credits scene plays no music"});
     return;
   }
-  InstallStdioFileCallbacks();
   Refusal why;
-  Module* module = LoadModule(path.string().c_str(), &why);
+  Module* module = LoadModule(StdioFileCallbacks(), path.string().c_str(), &why);
   if (module == nullptr) {
     out.problems.push_back({"music.xm", "module", why.text, 0,
                             "no error; the credits scene plays no music"});

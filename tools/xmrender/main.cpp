@@ -186,7 +186,7 @@ bool WriteWavHeader(std::FILE* out, uint64_t frames) {
 // The module, or none after one line saying why it was refused.
 ModulePtr LoadOrSay(const std::string& name) {
   Refusal why;
-  ModulePtr module(LoadModule(name.c_str(), &why));
+  ModulePtr module(LoadModule(StdioFileCallbacks(), name.c_str(), &why));
   if (module == nullptr) std::fprintf(stderr, "xmrender: %s %s\n", name.c_str(), why.text.c_str());
   return module;
 }
@@ -328,6 +328,5 @@ int main(int argc, char** argv) {
   bool finished = false;
   int status = ParseOptions(argc, argv, &options, &finished);
   if (status != ExitDone || finished) return status;
-  InstallStdioFileCallbacks();
   return options.info ? PrintInfo(options.names) : Render(options);
 }

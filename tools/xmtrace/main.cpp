@@ -43,9 +43,8 @@ int main(int argc, char** argv) {
   long ticks = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 2000;
   if (ticks < 0) ticks = 0;
 
-  InstallStdioFileCallbacks();
   Refusal why;
-  Module* module = LoadModule(argv[1], &why);
+  Module* module = LoadModule(StdioFileCallbacks(), argv[1], &why);
   if (module == nullptr) {
     std::fprintf(stderr, "xmtrace: %s not played: %s (%s)\n", argv[1], why.text.c_str(), why.where.c_str());
     return 1;

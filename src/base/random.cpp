@@ -1,8 +1,6 @@
-#include "game/random.hpp"
+#include "base/random.hpp"
 
 #include <atomic>
-
-#include "game/game_platform.hpp"
 
 namespace {
 
@@ -33,8 +31,8 @@ uint32_t NextRandom(uint32_t limit) {
   return limit != 0 ? t % limit : 0;
 }
 
-void SeedRandom() {
-  randomState.fetch_xor(gamePlatform.tickCount(), std::memory_order_relaxed);
+void SeedRandom(uint32_t tickCount) {
+  randomState.fetch_xor(tickCount, std::memory_order_relaxed);
   const uint32_t x = NextRandom(16777215u);
   // A stepped state below 16777215 is its own remainder, and the XOR would
   // land on the fixed point 0: every such start would then play the same

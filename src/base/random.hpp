@@ -11,7 +11,7 @@ constexpr uint32_t RandomStartState = 0x524F562Eu;
 uint32_t NextRandom(uint32_t limit);
 
 // Mixes the system tick count into the state; called once at start-up.
-void SeedRandom();
+void SeedRandom(uint32_t tickCount);
 
 uint32_t RandomState();
 void SetRandomState(uint32_t state);
