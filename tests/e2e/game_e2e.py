@@ -6,8 +6,8 @@ import struct
 import subprocess
 import time
 
-from gamelib import (TITLE, Game, Screen, Skin, layout, probe_program, read_digit, run, run_named_test, wait_for,
-                     window_probe, wine_path, write_bitmap)
+from gamelib import (TITLE, Game, Screen, Skin, clear_of, layout, probe_program, read_digit, run, run_named_test,
+                     wait_for, window_box, window_probe, wine_path, write_bitmap)
 
 BEGINNER = {"Field": ("REG_DWORD", 2000), "Width": ("REG_SZ", "9"), "Height": ("REG_SZ", "9"),
             "Mines": ("REG_SZ", "10")}
@@ -197,15 +197,12 @@ def test_flood(f):
         check(game.exists("Congratulations!"), "no win message")
         # While the box is open, the cells it does not hide must already show
         # their uncovered look: they were redrawn by the flood itself.
-        box = run("xdotool", "search", "--name", "^Congratulations!$").stdout.split()[0]
-        values = dict(v.split("=") for v in run("xdotool", "getwindowgeometry", "--shell", box).stdout.split())
-        bx, by, bw, bh = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        box = window_box("Congratulations!")
         m = f.skin.m
 
         def visible(r, c):
             x, y = f.cell_at(game, r, c)
-            x, y = game.x + x, game.y + y
-            return x + m["cellWidth"] <= bx or x >= bx + bw or y + m["cellHeight"] <= by or y >= by + bh
+            return clear_of(box, game.x + x, game.y + y, m["cellWidth"], m["cellHeight"])
 
         shown = [(r, c) for r in range(9) for c in range(9) if visible(r, c)]
         check(len(shown) >= 9, "the win message hides the whole field")

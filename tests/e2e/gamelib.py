@@ -141,6 +141,19 @@ def read_digit(screen, x, y, skin):
 
 # --- the game -------------------------------------------------------------------
 
+def window_box(title):
+    """(x, y, width, height) of the window with exactly this title."""
+    window = run("xdotool", "search", "--name", f"^{title}$").stdout.split()[0]
+    values = dict(v.split("=") for v in run("xdotool", "getwindowgeometry", "--shell", window).stdout.split())
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def clear_of(box, x, y, width, height):
+    """Whether the area (x, y, width, height) lies wholly outside the box."""
+    bx, by, bw, bh = box
+    return x + width <= bx or x >= bx + bw or y + height <= by or y >= by + bh
+
+
 def reset_settings(values):
     run("wine", "reg", "delete", SETTINGS_KEY, "/f", check=False)
     for name, (kind, data) in values.items():

@@ -7,8 +7,8 @@ import time
 import zipfile
 
 from game_e2e import BEGINNER, Fixture, broken_skin, check
-from gamelib import (SETTINGS_KEY, TITLE, VERSION, Game, layout, run, run_named_test, wait_for, window_probe,
-                     wine_path)
+from gamelib import (SETTINGS_KEY, TITLE, VERSION, Game, clear_of, layout, run, run_named_test, wait_for, window_probe,
+                     window_box, wine_path)
 
 
 def registry_values():
@@ -196,15 +196,12 @@ def test_win_order(f):
                 continue
             probe(f, "close", "Congratulations!")
             wait_window(game, title)
-            dialog = run("xdotool", "search", "--name", f"^{title}$").stdout.split()[0]
-            at = dict(v.split("=") for v in run("xdotool", "getwindowgeometry", "--shell", dialog).stdout.split())
-            dx, dy, dw, dh = (int(at[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            dialog = window_box(title)
             m = f.skin.m
 
             def visible(r, c):
                 x, y = f.cell_at(game, r, c)
-                x, y = game.x + x, game.y + y
-                return x + m["cellWidth"] <= dx or x >= dx + dw or y + m["cellHeight"] <= dy or y >= dy + dh
+                return clear_of(dialog, game.x + x, game.y + y, m["cellWidth"], m["cellHeight"])
 
             screen = f.settle(game)
             looks = {(r, c): f.cell_look(screen, game, r, c) for r in range(rows) for c in range(columns)
