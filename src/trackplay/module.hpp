@@ -110,6 +110,13 @@ struct Module {
   int16_t defaultBpm;
   uint8_t orderTable[256];
   uint8_t initialGlobalVolume;
+  // Where a file that ends early ran out (its size; 0 for a whole file), and
+  // the first pattern and instrument, from 0, it does not hold whole: the
+  // file's pattern count or instrumentCount when all of those are whole.
+  // Only for telling people; playing never looks at them.
+  uint32_t cutAt;
+  int32_t firstCutPattern;
+  int32_t firstCutInstrument;
 };
 
 // Shared stand-ins for a missing sample slot or instrument: all zero, never

@@ -12,6 +12,7 @@ struct ModuleFile {
   void* handle;      // what FileCallbacks::open gave
   int32_t size;      // bytes in the file, taken at open
   int32_t position;  // where the next read starts
+  bool ranOut;       // the reader wanted bytes past the end (a cut file)
 };
 
 // Opens the named file through the given functions. None when they are

@@ -76,17 +76,24 @@ bool TooLarge(Refusal* why, const ModuleFile* file, const char* where) {
   return Refused(why, file, RefusalKind::NoMemory, where, TooLargeText);
 }
 
+// How many of count bytes the file still holds, noting when that is fewer.
+uint32_t BytesThere(ModuleFile* file, uint64_t count) {
+  uint32_t left = ModuleFileBytesLeft(file);
+  if (count > left) file->ranOut = true;
+  return count > left ? left : static_cast<uint32_t>(count);
+}
+
 // Reads count bytes, or as many as the file still holds; the rest of the
 // buffer becomes 0. False only when the platform reports a failed read.
 bool ReadWhatIsThere(ModuleFile* file, uint8_t* buffer, uint32_t count) {
-  uint32_t there = std::min(count, ModuleFileBytesLeft(file));
+  uint32_t there = BytesThere(file, count);
   std::memset(buffer + there, 0, count - there);
   return ReadModuleFile(file, buffer, there) != 0;
 }
 
 // Moves forward over count bytes, or to the end of a file that has fewer.
 bool SkipWhatIsThere(ModuleFile* file, uint64_t count) {
-  uint64_t there = std::min<uint64_t>(count, ModuleFileBytesLeft(file));
+  uint64_t there = BytesThere(file, count);
   return SeekModuleFile(file, static_cast<int64_t>(there), SeekFromCurrent) >= 0;
 }
 
@@ -206,7 +213,7 @@ bool ReadPattern(ModuleFile* file, const Module* module, Pattern* pattern, Refus
   pattern->cells = cells;
   if (packedSize == 0 || noRows) return true;
 
-  uint32_t there = std::min(packedSize, ModuleFileBytesLeft(file));
+  uint32_t there = BytesThere(file, packedSize);
   std::vector<uint8_t> packed(there);
   if (!ReadModuleFile(file, packed.data(), there)) return CutShort(why, file, "pattern");
   uint32_t used = UnpackCells(packed.data(), there, cells, rows * channels);
@@ -383,17 +390,22 @@ bool ReadSamples(ModuleFile* file, Instrument* instrument, uint32_t count, Refus
   // Each header past the 16th read takes bytes from the file, so this ends
   // with the file whatever the count says.
   uint64_t skippedBytes = 0;
-  for (uint32_t i = kept; i < count && ModuleFileBytesLeft(file) > 0; ++i) {
+  uint32_t i = kept;
+  for (; i < count && ModuleFileBytesLeft(file) > 0; ++i) {
     uint8_t header[SampleHeaderBytes] = {};
     if (!ReadWhatIsThere(file, header, SampleHeaderBytes)) return CutShort(why, file, "sample headers");
     skippedBytes += DoubleWord(header);
   }
+  if (i < count) file->ranOut = true;
 
   // Cut to what the file holds before anything is allocated for them, so a
   // lying length costs nothing.
   Sample parsed[MaxSamplesPerInstrument] = {};
   uint32_t fileBytes[MaxSamplesPerInstrument] = {};
   uint32_t bytesLeft = ModuleFileBytesLeft(file);
+  uint64_t announced = skippedBytes;
+  for (uint32_t i = 0; i < kept; ++i) announced += DoubleWord(headers + i * SampleHeaderBytes);
+  BytesThere(file, announced);
   for (uint32_t i = 0; i < kept; ++i) {
     fileBytes[i] = ReadSampleHeader(headers + i * SampleHeaderBytes, bytesLeft, &parsed[i]);
     bytesLeft -= fileBytes[i];
@@ -478,8 +490,13 @@ bool ReadModule(ModuleFile* file, Module* module, Refusal* why) {
     if (patterns == nullptr) return TooLarge(why, file, "patterns");
     module->patterns = patterns;
   }
+  module->firstCutPattern = static_cast<int32_t>(patternCount);
   for (uint32_t i = 0; i < patternCount; ++i) {
     if (!ReadPattern(file, module, &patterns[i], why)) return false;
+    if (file->ranOut && module->cutAt == 0) {
+      module->cutAt = static_cast<uint32_t>(file->size);
+      module->firstCutPattern = static_cast<int32_t>(i);
+    }
   }
   for (int32_t i = static_cast<int32_t>(patternCount); i < module->patternSlots; ++i) {
     Pattern& pattern = patterns[i];
@@ -495,8 +512,13 @@ bool ReadModule(ModuleFile* file, Module* module, Refusal* why) {
     if (instruments == nullptr) return TooLarge(why, file, "instruments");
     module->instruments = instruments;
   }
+  module->firstCutInstrument = module->cutAt != 0 ? 0 : module->instrumentCount;
   for (int32_t i = 0; i < module->instrumentCount; ++i) {
     if (!ReadInstrument(file, &instruments[i], why)) return false;
+    if (file->ranOut && module->cutAt == 0) {
+      module->cutAt = static_cast<uint32_t>(file->size);
+      module->firstCutInstrument = i;
+    }
   }
   return true;
 }

@@ -2,8 +2,10 @@
 // mixer and block fill) and writes the sound as a WAV file, 16-bit stereo
 // at 44100 Hz, so what it writes is what the plug-in plays. `--help` lists
 // the options.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +38,7 @@ constexpr double LongestSeconds = 24000.0;
 
 const char* const HelpText =
     "usage: xmrender [OPTIONS] FILE [OUT.wav]\n"
+    "       xmrender [OPTIONS] FILE FILE...\n"
     "       xmrender --info FILE...\n"
     "\n"
     "Plays an XM module through the game's music engine and writes the sound\n"
@@ -45,7 +48,13 @@ const char* const HelpText =
     "\n"
     "  -o FILE        write the WAV to FILE (the same as a second name);\n"
     "                 - writes it to standard output. Without either, the\n"
-    "                 WAV is the module's name with .wav, in this folder\n"
+    "                 WAV is the module's name with .wav, in this folder.\n"
+    "                 A second name is the output only when it ends in .wav\n"
+    "                 (or is -); a module named second is one more input,\n"
+    "                 and each input then becomes its own NAME.wav here\n"
+    "  --force        replace an existing output that is not a WAV file, or\n"
+    "                 (with several inputs) any existing output. A file the\n"
+    "                 run reads is never replaced, --force or not\n"
     "  --loops N      play the song N more times after the first\n"
     "  -s SECONDS     at most this long (with --loops, the shorter wins)\n"
     "  --null         render and keep nothing (for timings)\n"
@@ -55,18 +64,24 @@ const char* const HelpText =
     "  -h, --help     this text\n"
     "  --version      the program's version\n"
     "\n"
-    "Progress goes to standard error when it is a terminal. Exit status: 0 done,\n"
-    "1 a file refused or not writable, 2 bad usage.\n"
+    "Progress goes to standard error when it is a terminal. A module that ends\n"
+    "early renders what it holds, with one line saying where it ends and what\n"
+    "is missing. Exit status: 0 done (with several inputs: each rendered or\n"
+    "skipped), 1 a file refused, not writable, or an output refused (it is\n"
+    "an input, or an existing file that is not a WAV), 2 bad usage.\n"
     "\n"
     "examples:\n"
     "  xmrender song.xm                     writes song.wav\n"
     "  xmrender --loops 1 song.xm -o twice.wav\n"
     "  xmrender -s 30 song.xm - | aplay     the first 30 seconds, to a pipe\n"
+    "  xmrender *.xm                        each song to its own .wav here\n"
     "  xmrender --info *.xm\n";
 
 struct Options {
-  std::vector<std::string> names;  // FILE [OUT], or the files of --info
+  std::vector<std::string> names;  // FILE [OUT], the inputs, or the files of --info
   std::string output;              // empty: from the second name or the module's
+  bool several = false;            // every name is an input, each to its own WAV
+  bool force = false;
   bool info = false;
   bool toNowhere = false;
   bool quiet = false;
@@ -78,6 +93,47 @@ int UsageError(const std::string& why) {
   std::fprintf(stderr, "xmrender: %s\n", why.c_str());
   std::fprintf(stderr, "usage: xmrender [OPTIONS] FILE [OUT.wav] (xmrender --help lists them)\n");
   return ExitUsage;
+}
+
+bool EndsWith(const std::string& name, const char* ending) {
+  size_t n = std::strlen(ending);
+  if (name.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != ending[i]) return false;
+  }
+  return true;
+}
+
+// Whether the file starts with the given bytes.
+bool StartsWith(const std::string& name, const char* start) {
+  size_t n = std::strlen(start);
+  std::string head(n, '\0');
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return false;
+  size_t got = std::fread(head.data(), 1, n, file);
+  std::fclose(file);
+  return got == n && head == start;
+}
+
+bool IsModule(const std::string& name) { return EndsWith(name, ".xm") || StartsWith(name, "Extended Module: "); }
+
+// A WAV file: RIFF, a size, then WAVE.
+bool IsWav(const std::string& name) {
+  unsigned char head[12] = {};
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return false;
+  size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  return got == sizeof head && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+}
+
+// song.xm in any folder gives song.wav here.
+std::string WavNameFor(std::string name) {
+  size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name + ".wav";
 }
 
 bool ParseNumber(const char* text, double lowest, double highest, double* value) {
@@ -123,6 +179,8 @@ int ParseOptions(int argc, char** argv, Options* options, bool* finished) {
       if (outputNamed) return UsageError("more than one output named");
       options->output = text;
       outputNamed = true;
+    } else if (arg == "--force") {
+      options->force = true;
     } else if (arg == "--null") {
       options->toNowhere = true;
     } else if (arg == "--info") {
@@ -140,22 +198,25 @@ int ParseOptions(int argc, char** argv, Options* options, bool* finished) {
     return ExitDone;
   }
   if (options->names.empty()) return UsageError("no module named");
-  if (options->names.size() > 2) return UsageError("too many names: one module and at most one output");
-  if (options->names.size() == 2) {
+  // A second name is the output only when it clearly is one; a module
+  // there (as `xmrender *.xm` gives) is one more song to render.
+  const size_t count = options->names.size();
+  const bool secondIsOutput =
+      count >= 2 && (options->names[1] == "-" || EndsWith(options->names[1], ".wav")) && !IsModule(options->names[1]);
+  if (count > 2 && secondIsOutput) return UsageError("too many names: one module and at most one output");
+  if (count >= 2 && !secondIsOutput) {
+    if (outputNamed) return UsageError("-o names one output; with several modules each gets its own");
+    if (options->toNowhere) return UsageError("--null renders one module");
+    options->several = true;
+    return ExitDone;
+  }
+  if (count == 2) {
     if (outputNamed) return UsageError("more than one output named");
     options->output = options->names[1];
     outputNamed = true;
   }
   if (outputNamed && options->toNowhere) return UsageError("--null writes nothing, so it takes no output");
-  if (!outputNamed && !options->toNowhere) {
-    // song.xm in any folder gives song.wav here.
-    std::string name = options->names[0];
-    size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    options->output = name + ".wav";
-  }
+  if (!outputNamed && !options->toNowhere) options->output = WavNameFor(options->names[0]);
   return ExitDone;
 }
 
@@ -183,14 +244,6 @@ bool WriteWavHeader(std::FILE* out, uint64_t frames) {
   return std::fwrite(header, 1, sizeof header, out) == sizeof header;
 }
 
-// The module, or none after one line saying why it was refused.
-ModulePtr LoadOrSay(const std::string& name) {
-  Refusal why;
-  ModulePtr module(LoadModule(StdioFileCallbacks(), name.c_str(), &why));
-  if (module == nullptr) std::fprintf(stderr, "xmrender: %s %s\n", name.c_str(), why.text.c_str());
-  return module;
-}
-
 // The title and the pattern count as the file's header holds them; the
 // module record keeps neither.
 struct HeaderFacts {
@@ -214,6 +267,43 @@ HeaderFacts ReadHeaderFacts(const std::string& name) {
   facts.title = facts.title.c_str();  // a zero ends the title
   facts.patterns = header[70] | (header[71] << 8);
   return facts;
+}
+
+// One line for a file that ends before all it announces: where it ends and
+// which patterns (numbered from 0) and instruments (from 1, as trackers
+// show them) it does not hold whole.
+void SayWhatIsMissing(const std::string& name, const Module& module) {
+  const uint32_t patterns = ReadHeaderFacts(name).patterns;
+  std::string missing;
+  auto add = [&missing](const char* what, int64_t first, int64_t last, int64_t of) {
+    if (first > last) return;
+    char text[96];
+    if (first == last) {
+      std::snprintf(text, sizeof text, "%s %lld of %lld", what, static_cast<long long>(first), static_cast<long long>(of));
+    } else {
+      std::snprintf(text, sizeof text, "%ss %lld to %lld of %lld", what, static_cast<long long>(first),
+                    static_cast<long long>(last), static_cast<long long>(of));
+    }
+    missing += missing.empty() ? "" : " and ";
+    missing += text;
+  };
+  add("pattern", module.firstCutPattern, static_cast<int64_t>(patterns) - 1, patterns);
+  add("instrument", module.firstCutInstrument + 1, module.instrumentCount, module.instrumentCount);
+  if (missing.empty()) missing = "the end of the last sample";
+  std::fprintf(stderr, "xmrender: %s ends early, at byte %u: %s cut short or missing; what it holds is rendered\n",
+               name.c_str(), module.cutAt, missing.c_str());
+}
+
+// The module, or none after one line saying why it was refused.
+ModulePtr LoadOrSay(const std::string& name) {
+  Refusal why;
+  ModulePtr module(LoadModule(StdioFileCallbacks(), name.c_str(), &why));
+  if (module == nullptr) {
+    std::fprintf(stderr, "xmrender: %s %s\n", name.c_str(), why.text.c_str());
+  } else if (module->cutAt != 0) {
+    SayWhatIsMissing(name, *module);
+  }
+  return module;
 }
 
 std::string Minutes(double seconds) {
@@ -251,8 +341,55 @@ int PrintInfo(const std::vector<std::string>& names) {
   return status;
 }
 
-int Render(const Options& options) {
-  const std::string& input = options.names[0];
+// Whether two names reach the same file, however they are spelt.
+bool SameFile(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+  char fullA[4096], fullB[4096];
+  if (_fullpath(fullA, a.c_str(), sizeof fullA) == nullptr || _fullpath(fullB, b.c_str(), sizeof fullB) == nullptr) {
+    return false;
+  }
+  return _stricmp(fullA, fullB) == 0;
+#else
+  struct stat atA, atB;
+  if (stat(a.c_str(), &atA) != 0 || stat(b.c_str(), &atB) != 0) return false;
+  return atA.st_dev == atB.st_dev && atA.st_ino == atB.st_ino;
+#endif
+}
+
+enum class OutputCheck { Write, Skip, Refuse };
+
+// Whether the output may be written. A file the run reads is never
+// replaced, an existing file that is no WAV only with --force; with several
+// inputs an existing output is kept (skipped) unless --force.
+OutputCheck CheckOutput(const std::string& output, const Options& options) {
+  // Without several inputs the second name is the output itself.
+  const size_t inputs = options.several ? options.names.size() : 1;
+  for (size_t i = 0; i < inputs; ++i) {
+    if (SameFile(output, options.names[i])) {
+      std::fprintf(stderr, "xmrender: %s is read by this run; it is not replaced\n", output.c_str());
+      return OutputCheck::Refuse;
+    }
+  }
+  struct stat at;
+  if (stat(output.c_str(), &at) != 0 || options.force) return OutputCheck::Write;
+  if (options.several) {
+    std::fprintf(stderr, "xmrender: %s exists; skipped (--force replaces it)\n", output.c_str());
+    return OutputCheck::Skip;
+  }
+  if (!IsWav(output)) {
+    std::fprintf(stderr, "xmrender: %s exists and is not a WAV file; it is not replaced (--force replaces it)\n",
+                 output.c_str());
+    return OutputCheck::Refuse;
+  }
+  return OutputCheck::Write;
+}
+
+int Render(const Options& options, const std::string& input, const std::string& output) {
+  const bool toFile = !options.toNowhere && output != "-";
+  if (toFile) {
+    OutputCheck check = CheckOutput(output, options);
+    if (check != OutputCheck::Write) return check == OutputCheck::Skip ? ExitDone : ExitRefused;
+  }
   ModulePtr module = LoadOrSay(input);
   if (module == nullptr) return ExitRefused;
 
@@ -260,14 +397,14 @@ int Render(const Options& options) {
   if (options.seconds >= 0) cap = static_cast<uint64_t>(options.seconds * OutputRate + 0.5);
   const uint64_t frames = MeasureSong(module.get(), options.loops + 1, cap).frames;
 
-  const bool toStdout = options.output == "-";
-  const std::string outName = toStdout ? "standard output" : options.output;
+  const bool toStdout = output == "-";
+  const std::string outName = toStdout ? "standard output" : output;
   std::FILE* out = nullptr;
   if (toStdout) {
     if (isatty(STDOUT_FILENO)) return UsageError("will not write sound to a terminal; name a file or a pipe");
     out = stdout;
   } else if (!options.toNowhere) {
-    out = std::fopen(options.output.c_str(), "wb");
+    out = std::fopen(output.c_str(), "wb");
     if (out == nullptr) {
       std::fprintf(stderr, "xmrender: cannot write %s: %s\n", outName.c_str(), std::strerror(errno));
       return ExitRefused;
@@ -328,5 +465,26 @@ int main(int argc, char** argv) {
   bool finished = false;
   int status = ParseOptions(argc, argv, &options, &finished);
   if (status != ExitDone || finished) return status;
-  return options.info ? PrintInfo(options.names) : Render(options);
+  if (options.info) return PrintInfo(options.names);
+  if (!options.several) return Render(options, options.names[0], options.output);
+  // A song named twice renders once, and two songs of one name in
+  // different folders do not share an output.
+  status = ExitDone;
+  for (size_t i = 0; i < options.names.size(); ++i) {
+    const std::string& input = options.names[i];
+    const std::string output = WavNameFor(input);
+    bool clash = false;
+    for (size_t j = 0; j < i && !clash; ++j) {
+      if (SameFile(input, options.names[j])) {
+        std::fprintf(stderr, "xmrender: %s is %s named again; rendered once\n", input.c_str(), options.names[j].c_str());
+        clash = true;
+      } else if (WavNameFor(options.names[j]) == output) {
+        std::fprintf(stderr, "xmrender: %s would write %s, which this run gives %s\n", input.c_str(), output.c_str(),
+                     options.names[j].c_str());
+        clash = true;
+      }
+    }
+    if (clash || Render(options, input, output) != ExitDone) status = ExitRefused;
+  }
+  return status;
 }
