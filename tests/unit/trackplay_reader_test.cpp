@@ -589,6 +589,8 @@ TEST_F(ReaderTest, FilesCutShortLoadWhatTheyHold) {
     size_t size;
     void (*check)(const Module&);
     bool sounds;
+    int32_t firstCutPattern;  // of 2
+    int32_t firstCutInstrument;  // of 3
   };
   const Case cases[] = {
       {"inside sample data: the sample ends there, its loop clipped", sampleData + 50,
@@ -602,7 +604,7 @@ TEST_F(ReaderTest, FilesCutShortLoadWhatTheyHold) {
          EXPECT_EQ(m.instruments[2].sampleCount, 0) << "instruments past the end are absent";
          EXPECT_EQ(m.instruments[2].samples[0], &SilentSample);
        },
-       true},
+       true, 2, 0},
       {"inside a pattern: empty from the cut", patternData + 4,
        [](const Module& m) {
          EXPECT_EQ(m.patterns[0].rows, 4);
@@ -612,20 +614,20 @@ TEST_F(ReaderTest, FilesCutShortLoadWhatTheyHold) {
          EXPECT_EQ(m.patterns[1].rows, 64) << "a pattern past the end is 64 empty rows";
          EXPECT_EQ(m.instruments[0].sampleCount, 0);
        },
-       false},
+       false, 0, 0},
       {"inside an instrument header before its sample count: no samples", instruments + 20,
        [](const Module& m) {
          EXPECT_EQ(m.instruments[0].sampleCount, 0);
          EXPECT_EQ(m.instruments[0].samples[0], &SilentSample);
        },
-       false},
+       false, 2, 0},
       {"inside an instrument header after its sample count: empty samples", instruments + 100,
        [](const Module& m) {
          EXPECT_EQ(m.instruments[0].sampleCount, 1);
          EXPECT_EQ(m.instruments[0].samples[0]->length, 0u);
          EXPECT_EQ(m.instruments[0].volumeType, 0) << "the envelopes lie past the cut";
        },
-       false},
+       false, 2, 0},
   };
   std::vector<uint8_t> bytes = WriteXm(song);
   for (const Case& c : cases) {
@@ -634,6 +636,10 @@ TEST_F(ReaderTest, FilesCutShortLoadWhatTheyHold) {
     EXPECT_EQ(module->instrumentCount, 3) << c.what;
     c.check(*module);
     EXPECT_EQ(PlaysSound(module.get(), 300), c.sounds) << c.what;
+    // Where the file ran out and the first parts it does not hold whole.
+    EXPECT_EQ(module->cutAt, c.size) << c.what;
+    EXPECT_EQ(module->firstCutPattern, c.firstCutPattern) << c.what;
+    EXPECT_EQ(module->firstCutInstrument, c.firstCutInstrument) << c.what;
   }
 }
 
@@ -648,6 +654,7 @@ TEST_F(ReaderTest, EveryCutPastTheSongHeaderLoads) {
       continue;
     }
     ASSERT_NE(module, nullptr) << "cut to " << size << " bytes: refused " << ReasonOf(why);
+    EXPECT_EQ(module->cutAt, size) << "every cut is noticed";
     PlayerPtr player = NewPlayer();
     ResetPlayer(*player, module.get());
     for (int tick = 0; tick < 50; ++tick) {
@@ -655,6 +662,11 @@ TEST_F(ReaderTest, EveryCutPastTheSongHeaderLoads) {
       MixVoices(*player, mixed, 64);
     }
   }
+  ModulePtr whole = Load(bytes);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->cutAt, 0u);
+  EXPECT_EQ(whole->firstCutPattern, 2);
+  EXPECT_EQ(whole->firstCutInstrument, 3);
 }
 
 // Files that other players load although a count or a size does not match
