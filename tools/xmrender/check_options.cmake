@@ -21,7 +21,7 @@ endfunction()
 
 # Help names every option; the version is one line.
 run(0 --help)
-foreach(option "-o FILE" "--loops N" "-s SECONDS" "--null" "--info" "--quiet" "--help" "--version" "examples:")
+foreach(option "-o FILE" "--force" "--loops N" "-s SECONDS" "--null" "--info" "--quiet" "--help" "--version" "examples:")
   string(FIND "${out}" "${option}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "--help does not mention ${option}")
