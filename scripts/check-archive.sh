@@ -1,16 +1,51 @@
 #!/usr/bin/env bash
-# Inspects a release archive of scripts/package.sh: the files a player
-# needs (the game, its plug-in, every skin of assets/skins, README.txt),
-# binaries free of debug data and symbols, and the checks of
-# check-binaries.sh on the game and the plug-in.
-# Usage: check-archive.sh i686|x86_64 ARCHIVE
+# Inspects a release archive or installer of scripts/package.sh: the files
+# a player needs (the game, its plug-in, every skin of assets/skins,
+# README.txt), binaries free of debug data and symbols, and the checks of
+# check-binaries.sh on the game and the plug-in. An installer must put
+# every file under Programs\Quorbix of the user's local folder. Each OTHER
+# archive or installer must hold the same files, the same bytes in all but
+# the binaries.
+# Usage: check-archive.sh i686|x86_64 ARCHIVE [OTHER...]
 set -u
 arch=$1
 archive=$2
+shift 2
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+
+install_folder=Programs/Quorbix
+# Lists the files of an archive or installer, relative to its top folder.
+list_files() {
+  case "$1" in
+    *.msi)
+      local listing
+      listing=$(msiextract -l "$1" 2>/dev/null) || return 1
+      printf '%s\n' "$listing" | sed "s|^$install_folder/||" | LC_ALL=C sort ;;
+    *) unzip -Z1 "$1" | grep -v '/$' | LC_ALL=C sort ;;
+  esac
+}
+# Unpacks an archive or installer into the folder $2, its top folder being $2.
+unpack() {
+  mkdir -p "$2"
+  case "$1" in
+    *.msi) msiextract -C "$2.msi" "$1" >/dev/null && mv "$2.msi/$install_folder"/* "$2"/ ;;
+    *) unzip -q "$1" -d "$2" ;;
+  esac
+}
+
 [ -f "$archive" ] || { echo "$archive: missing (scripts/package.sh makes it)"; exit 1; }
 status=0
-listing=$(unzip -Z1 "$archive") || { echo "$archive: not readable as a zip archive"; exit 1; }
+listing=$(list_files "$archive") || { echo "$archive: not readable as an archive or installer"; exit 1; }
+case "$archive" in
+  *.msi)
+    outside=$(msiextract -l "$archive" | grep -v "^$install_folder/")
+    if [ -n "$outside" ]; then
+      echo "$archive: installs outside $install_folder: $outside"
+      status=1
+    fi ;;
+esac
 wanted=(Quorbix.exe Plugins/pin_trackplay.dll README.txt)
 for skin in "$scripts"/../assets/skins/*/; do
   wanted+=("skins/$(basename "$skin")/skin.dat")
@@ -22,24 +57,41 @@ for file in "${wanted[@]}"; do
   fi
 done
 
-unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
-unzip -q "$archive" -d "$unpacked" || exit 1
+unpack "$archive" "$unpacked/this" || exit 1
 case "$arch" in
   i686) objdump=i686-w64-mingw32-objdump ;;
   *) objdump=x86_64-w64-mingw32-objdump ;;
 esac
 for binary in Quorbix.exe Plugins/pin_trackplay.dll; do
-  [ -f "$unpacked/$binary" ] || continue
-  if $objdump -h "$unpacked/$binary" | grep -q ' \.debug'; then
+  [ -f "$unpacked/this/$binary" ] || continue
+  if $objdump -h "$unpacked/this/$binary" | grep -q ' \.debug'; then
     echo "$archive: $binary carries debug data"
     status=1
   fi
-  if $objdump -t "$unpacked/$binary" | grep -q '^\['; then
+  if $objdump -t "$unpacked/this/$binary" | grep -q '^\['; then
     echo "$archive: $binary carries a symbol table"
     status=1
   fi
 done
-"$scripts/check-binaries.sh" "$arch" "$unpacked/Quorbix.exe" "$unpacked/Plugins/pin_trackplay.dll=PLUG_IN" || status=1
-[ $status -eq 0 ] && echo "$archive: complete, stripped"
+"$scripts/check-binaries.sh" "$arch" "$unpacked/this/Quorbix.exe" "$unpacked/this/Plugins/pin_trackplay.dll=PLUG_IN" || status=1
+
+for other in "$@"; do
+  other_listing=$(list_files "$other") || { echo "$other: missing or not readable"; status=1; continue; }
+  if [ "$listing" != "$other_listing" ]; then
+    echo "$archive: other files than $other:"
+    diff <(printf '%s\n' "$listing") <(printf '%s\n' "$other_listing") | grep '^[<>]'
+    status=1
+    continue
+  fi
+  rm -rf "$unpacked/other"
+  unpack "$other" "$unpacked/other" || { status=1; continue; }
+  while IFS= read -r file; do
+    case "$file" in *.exe | *.dll) continue ;; esac
+    if ! cmp -s "$unpacked/this/$file" "$unpacked/other/$file"; then
+      echo "$archive: $file differs from the one in $other"
+      status=1
+    fi
+  done <<<"$listing"
+done
+[ $status -eq 0 ] && echo "$archive: complete, stripped${*:+, the same files as $*}"
 exit $status

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release binaries of both Windows builds (optimised, no debug
 # data, stripped) and packs each, with every skin under assets/skins and
-# the players' README.txt, into dist/Quorbix-<version>-<build>.zip.
+# the players' README.txt, into dist/Quorbix-<version>-<build>.zip and into
+# the per-user installer dist/Quorbix-<version>-<build>.msi holding the
+# same files; dist/SHA256SUMS lists the checksums of all four.
 # Run again, it rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -27,4 +29,10 @@ for build in win32 win64; do
   rm -f "$archive"
   (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | zip -q -X -9 "$archive" -@)
   echo "$archive: $(stat -c %s "$archive") bytes"
+  package=$PWD/dist/Quorbix-$version-$build.msi
+  rm -f "$package"
+  scripts/make-msi.py "$build" "$stage" "$version" "$package"
+  echo "$package: $(stat -c %s "$package") bytes"
 done
+(cd dist && sha256sum "Quorbix-$version-win32.zip" "Quorbix-$version-win64.zip" \
+  "Quorbix-$version-win32.msi" "Quorbix-$version-win64.msi" >SHA256SUMS)

@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   file python3 zip unzip
+  wixl msitools
   openmpt123 xmp
 )
 
