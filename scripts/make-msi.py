@@ -101,8 +101,11 @@ def main():
         "DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'",
         "INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) "
         f"VALUES ('{{{UPGRADE_CODE}}}', '{version}', 513, 'WIX_UPGRADE_DETECTED')",
-        # The desktop shortcut only when asked for.
-        "UPDATE `Component` SET `Condition` = 'DESKTOPSHORTCUT = \"1\"' WHERE `Component` = 'DesktopShortcut'",
+        # The desktop shortcut only when asked for. The uninstall must see
+        # the condition true as well: wine's msiexec weighs it again then,
+        # and would leave the shortcut behind.
+        "UPDATE `Component` SET `Condition` = 'DESKTOPSHORTCUT = \"1\" OR REMOVE ~= \"ALL\"' "
+        "WHERE `Component` = 'DesktopShortcut'",
         "UPDATE `Property` SET `Value` = 'DESKTOPSHORTCUT;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' "
         "WHERE `Property` = 'SecureCustomProperties'",
     ]

@@ -172,14 +172,31 @@ def probe_program(dist):
 
 
 def window_probe(dist, *args):
+    return run_probe(probe_program(dist), *args)
+
+
+def run_probe(program, *args):
     # Now and then wine does not get a new process going while another
     # program starts beside it; a probe stuck that way is started again.
     for attempt in range(3):
         try:
-            return run("wine", probe_program(dist), *args, check=False, timeout=20)
+            return run("wine", program, *args, check=False, timeout=20)
         except subprocess.TimeoutExpired:
             if attempt == 2:
                 raise
+
+
+def close_after_no_dialog(game, probe, rounds=8):
+    """Watches the game for a while, raising if it shows a dialog, then
+    closes it with Alt+F4 and returns its exit code. The game's side is
+    asked: a dialog's X window may linger after the dialog has closed."""
+    for _ in range(rounds):
+        shown = [d for d in run_probe(probe, "windows", "#32770").stdout.splitlines() if d.startswith("1 ")]
+        if shown:
+            raise AssertionError(f"dialogs shown: {shown}")
+        time.sleep(0.25)
+    game.key("alt+F4")
+    return game.wait_exit()
 
 
 def write_bitmap(path, rows):

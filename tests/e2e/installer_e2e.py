@@ -36,12 +36,15 @@ def fresh_session(tmp):
 if __name__ == "__main__" and "--inside" not in sys.argv:
     fresh_session(os.path.abspath(sys.argv[5]))
 
-from gamelib import SETTINGS_KEY, TITLE, VERSION, Game, run, wait_for, wine_path  # noqa: E402
+from gamelib import (SETTINGS_KEY, VERSION, Game, close_after_no_dialog, run, run_probe, wait_for,  # noqa: E402
+                     wine_path)
 
 INSTALLER_KEY = r"HKCU\Software\Dravonel\Quorbix Installer"
 # msiexec's answer when the package refuses to install (ERROR_INSTALL_FAILURE),
 # as a Linux exit status keeps it: its low byte.
 REFUSED = 1603 & 0xFF
+DOWNGRADE_MESSAGE = ("A newer version of Quorbix is already installed. To install this older one, uninstall the "
+                     "newer one first.")
 
 
 def check(condition, message):
@@ -101,7 +104,8 @@ def read_shortcut(path):
             at += 2
             width = 2 if flags & 0x80 else 1
             text = data[at:at + count * width]
-            strings.append(text.decode("utf-16-le" if width == 2 else "latin-1"))
+            # Some writers count a closing NUL as well.
+            strings.append(text.decode("utf-16-le" if width == 2 else "latin-1").rstrip("\0"))
             at += count * width
         else:
             strings.append(None)
@@ -164,7 +168,7 @@ def main():
     check(os.path.isfile(start_menu), "no Start-menu shortcut")
     target, working = read_shortcut(start_menu)
     check(target == windows_path(os.path.join(folder, "Quorbix.exe")), f"the shortcut starts {target}")
-    check(working == windows_path(folder), f"the shortcut works in {working}")
+    check((working or "").rstrip("\\") == windows_path(folder), f"the shortcut works in {working!r}")
     check(not os.path.exists(desktop), "a desktop shortcut nobody asked for")
     entries = uninstall_entries()
     check([name for _, name in entries] == ["Quorbix"], f"programs list: {entries}")
@@ -190,12 +194,7 @@ def main():
     # window and no question.
     game = Game(folder, None, settings={})
     try:
-        for _ in range(6):
-            shown = [d for d in run("wine", probe, "windows", "#32770").stdout.splitlines() if d.startswith("1 ")]
-            check(not shown, f"dialogs shown: {shown}")
-            time.sleep(0.25)
-        game.key("alt+F4")
-        check(game.wait_exit() == 0, "exit code after close")
+        check(close_after_no_dialog(game, probe) == 0, "exit code after close")
     finally:
         game.stop()
 
@@ -221,8 +220,18 @@ def main():
     check(read_shortcut(desktop) == read_shortcut(start_menu), "the desktop shortcut differs")
     check(registry(SETTINGS_KEY).get("bHS0") == best, "the best time went with the upgrade")
 
-    # The older package over the newer: refused, nothing changed.
-    code, _ = msiexec("/i", wine_path(package))
+    # The older package over the newer, as a player double-clicks it: refused
+    # with the message, nothing changed.
+    refused = subprocess.Popen(["wine", "msiexec", "/i", wine_path(package)], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        message = wait_for(lambda: run_probe(probe, "text", "Install Failed").stdout, timeout=60, step=1)
+        check(message == DOWNGRADE_MESSAGE, f"the refusal says {message!r}")
+        run_probe(probe, "close", "Install Failed")
+        code = refused.wait(timeout=60)
+    finally:
+        if refused.poll() is None:
+            refused.kill()
     check(code == REFUSED, f"the older package over the newer ended with {code}")
     entries = uninstall_entries()
     check(len(entries) == 1 and entry_values(entries[0][0]).get("DisplayVersion") == next_version(VERSION),

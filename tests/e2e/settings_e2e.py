@@ -7,8 +7,8 @@ import time
 import zipfile
 
 from game_e2e import BEGINNER, Fixture, broken_skin, check
-from gamelib import (SETTINGS_KEY, TITLE, VERSION, Game, clear_of, layout, run, run_named_test, wait_for, window_probe,
-                     window_box, wine_path)
+from gamelib import (SETTINGS_KEY, TITLE, VERSION, Game, clear_of, close_after_no_dialog, layout, probe_program, run,
+                     run_named_test, wait_for, window_probe, window_box, wine_path)
 
 
 def registry_values():
@@ -76,14 +76,8 @@ def test_first_run(f):
     try:
         check((game.w, game.h) == (f.place["width"], f.place["height"]),
               f"the window is {game.w} x {game.h}, not laid out by the default skin")
-        # The warm-up chooser's X window may linger after it has closed: ask
-        # the game's side which dialogs are shown.
-        for _ in range(8):
-            shown = [d for d in probe(f, "windows", "#32770").stdout.splitlines() if d.startswith("1 ")]
-            check(not shown, f"dialogs shown: {shown}")
-            time.sleep(0.25)
-        game.key("alt+F4")
-        check(game.wait_exit() == 0, "exit code after close")
+        # The warm-up chooser's X window may linger after it has closed.
+        check(close_after_no_dialog(game, probe_program(f.dist)) == 0, "exit code after close")
     finally:
         game.stop()
     check("Skin" not in registry_values(), "Skin was written")
