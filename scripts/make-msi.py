@@ -15,9 +15,10 @@ import uuid
 from xml.sax.saxutils import quoteattr
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+# One upgrade code for every version and both builds.
+UPGRADE_CODE = "E43F34F3-47BB-4E2E-88E3-12FE38A08454"
 # Product and component codes are derived from names in this space, so the
 # same version and build always get the same codes.
-UPGRADE_CODE = "E43F34F3-47BB-4E2E-88E3-12FE38A08454"
 NAMESPACE = uuid.UUID("94979A18-CB17-42DE-A650-63BC8F9A0844")
 
 
@@ -59,13 +60,12 @@ def files_fragment(build, folder, win64):
                 f'        <File Id="{short_id("f", path)}" Name={quoteattr(os.path.basename(path))} '
                 f'Source={quoteattr(source)} KeyPath="yes"/>',
                 '      </Component>', '    </DirectoryRef>']
-    # The folders the package made go with it when they are empty again
-    # ("Programs" only if nothing else lives there).
+    # The component that removes the folders (rows added after wixl).
     out += ['    <DirectoryRef Id="INSTALLDIR">',
             f'      <Component Id="Folders" Guid="{code("folders", build)}" Win64="{win64}">',
             '        <RegistryValue Root="HKCU" Key="Software\\Dravonel\\Quorbix Installer" Name="Folders" '
-            'Type="integer" Value="1" KeyPath="yes"/>']
-    out += ['      </Component>', '    </DirectoryRef>', '  </Fragment>', '  <Fragment>',
+            'Type="integer" Value="1" KeyPath="yes"/>',
+            '      </Component>', '    </DirectoryRef>', '  </Fragment>', '  <Fragment>',
             '    <ComponentGroup Id="GameFiles">']
     out += [f'      <ComponentRef Id="{c}"/>' for c in components + ["Folders"]]
     out += ['    </ComponentGroup>', '  </Fragment>', '</Wix>', '']
@@ -85,7 +85,8 @@ def main():
         os.symlink(os.path.join(ROOT, "src", "resources", "quorbix.ico"), os.path.join(work, "quorbix.ico"))
         open(os.path.join(work, "files.wxs"), "w").write(fragment)
         defines = {
-            "Version": version, "UpgradeCode": UPGRADE_CODE, "ProductCode": code("product", version, build), "Win64": win64,
+            "Version": version, "UpgradeCode": UPGRADE_CODE, "ProductCode": code("product", version, build),
+            "Win64": win64,
             "StartMenuGuid": code("start menu", build), "DesktopGuid": code("desktop", build),
             "Icon": "quorbix.ico", "SizeKB": str(size_kb),
         }
