@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   file python3 zip unzip
   openmpt123 xmp
+  pkg-config libflac-dev flac
 )
 
 missing=()
