@@ -482,7 +482,7 @@ enum class Fate { Waiting, Rendered, Skipped, Refused };
 struct Song {
   std::string input;
   std::string output;  // "-" standard output; empty with --null
-  Fate fate = Fate::Waiting;
+  std::atomic<Fate> fate{Fate::Waiting};  // read by the progress line while a worker sets it
   std::string reason;  // why it was refused
   double soundSeconds = 0.0;
   // For the progress line, while a worker renders it.
