@@ -672,13 +672,24 @@ std::string ProgressLine(const std::vector<std::unique_ptr<Song>>& songs, int32_
 // of its own; the calling thread keeps the progress line.
 void RenderAll(std::vector<std::unique_ptr<Song>>& songs, const Options& options, Reporter* reporter,
                int32_t workers) {
+  // The biggest files first (mostly the longest songs), so no long song
+  // starts last and keeps one worker busy alone at the end.
+  std::vector<size_t> order;
+  std::vector<off_t> sizes;
+  for (size_t i = 0; i < songs.size(); ++i) {
+    struct stat at;
+    order.push_back(i);
+    sizes.push_back(stat(songs[i]->input.c_str(), &at) == 0 ? at.st_size : 0);
+  }
+  std::stable_sort(order.begin(), order.end(), [&sizes](size_t a, size_t b) { return sizes[a] > sizes[b]; });
   std::atomic<size_t> next{0};
   std::atomic<int32_t> running{workers};
   std::mutex lock;
   std::condition_variable finished;
   auto work = [&] {
-    for (size_t i = next++; i < songs.size(); i = next++) {
-      if (songs[i]->fate == Fate::Waiting) RenderOne(songs[i].get(), options, reporter);
+    for (size_t n = next++; n < order.size(); n = next++) {
+      Song* song = songs[order[n]].get();
+      if (song->fate == Fate::Waiting) RenderOne(song, options, reporter);
     }
     std::lock_guard<std::mutex> hold(lock);
     --running;
