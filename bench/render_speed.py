@@ -8,8 +8,10 @@ interpolation: filter 2) and xmp (linear interpolation), all at 44100 Hz
 its whole process (user and system time: start-up, loading, mixing,
 writing), the least CPU of N rounds that take the three in turn, so a
 machine busy with other work hurts none of them more than the others.
-Prints our ratio to each peer and the geometric means, then the mixer's ns
-per voice-frame.
+Prints our ratio to each peer and the geometric means; then songs per
+second of wall time for a batch of at least 20 songs (the songs above, the
+effect fixtures, and copies when that is fewer) with -j 1 and -j 2, the
+best of N runs each; then the mixer's ns per voice-frame.
 
 Usage: python3 bench/render_speed.py [rounds] [folder of other .xm songs...]"""
 
@@ -20,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from bench_build import BUILD, ROOT, build_release
 BYTES_PER_SECOND = 44100 * 4
@@ -99,8 +102,34 @@ def main():
                 product *= v
             print(f"geometric mean of xmrender / {peer}: {product ** (1 / len(values)):.2f}")
     shutil.rmtree(scratch, ignore_errors=True)
+    batch_rows(xmrender, modules, runs)
     print()
     subprocess.run([os.path.join(BUILD, "bench", "mixer_bench"), "--benchmark_min_time=0.2"], check=False)
+
+
+def batch_rows(xmrender, modules, runs, least=20):
+    """Songs per second of one xmrender run over a batch, by worker count."""
+    modules = modules + sorted(glob.glob(os.path.join(ROOT, "..", "shared", "fixtures", "xm", "effects", "*.xm")))
+    scratch = tempfile.mkdtemp(prefix="quorbix-batch-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    songs = []
+    # Each under a name of its own (skins' tunes share one), repeated up to
+    # the least count.
+    while len(songs) < max(least, len(modules)):
+        module = modules[len(songs) % len(modules)]
+        songs.append(os.path.join(scratch, f"{len(songs):03d}-{os.path.basename(module)}"))
+        shutil.copyfile(module, songs[-1])
+    rates = {}
+    for _ in range(runs):
+        for workers in (1, 2):
+            out = os.path.join(scratch, "out")
+            shutil.rmtree(out, ignore_errors=True)
+            started = time.perf_counter()
+            subprocess.run([xmrender, "-q", "-j", str(workers), "-O", out, *songs], stdout=subprocess.DEVNULL, check=True)
+            rate = len(songs) / (time.perf_counter() - started)
+            rates[workers] = max(rates.get(workers, 0.0), rate)
+    print(f"\nbatch of {len(songs)} songs: -j 1 {rates[1]:.1f} songs/s, -j 2 {rates[2]:.1f} songs/s, "
+          f"ratio {rates[2] / rates[1]:.2f}")
+    shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ packages=(
   file python3 zip unzip
   wixl msitools
   openmpt123 xmp
+  pkg-config libflac-dev flac
 )
 
 missing=()

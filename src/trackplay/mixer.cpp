@@ -556,6 +556,10 @@ void MixVoices(Player& player, float* out, int32_t frames) {
   }
 }
 
+void MixVoiceInto(Player& player, int32_t voice, float* out, int32_t frames) {
+  if (player.voices[voice].sample != nullptr) MixVoice(&player.voices[voice], out, frames);
+}
+
 void ConvertBlock(int16_t* destination, const float* source, int32_t frames) {
   // Clamped first, then rounded in the default mode (to nearest, ties to
   // even) as lrint rounds, and packed; the packing's saturation never acts.

@@ -26,6 +26,10 @@ struct Player;
 // Adds every voice of the player that has a sample into `frames` frames at
 // out, moving the voices on; voices that run off a one-shot sample lose it.
 void MixVoices(Player& player, float* out, int32_t frames);
+// The same for one voice (0..VoiceCount - 1) alone. Voices mixed one by
+// one into buffers of their own and added in MixVoices' order give its
+// floats to the last bit.
+void MixVoiceInto(Player& player, int32_t voice, float* out, int32_t frames);
 
 // The mixer works eight frames at a time with AVX2 where the build and the
 // processor have it (not in Windows builds), four at a time with SSE2

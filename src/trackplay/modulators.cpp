@@ -257,10 +257,10 @@ int64_t LinearFrequency(FrequencyCache& known, int32_t period) {
 
 int64_t AmigaFrequency(int32_t period) { return period == 0 ? 0 : AmigaClock / static_cast<int64_t>(period); }
 
-void SetVoiceStep(Voice* voice, int64_t frequency) {
-  frequency = std::clamp(frequency, LowestFrequency, HighestFrequency);
-  voice->step = static_cast<int32_t>(frequency / OutputRate);
-  voice->stepFraction = static_cast<uint32_t>(((frequency % OutputRate) << 32) / OutputRate);
+void SetVoiceStep(Voice* voice, int64_t frequency, int32_t rate) {
+  frequency = std::clamp(frequency, LowestFrequency, static_cast<int64_t>(rate) * MaxStepValues);
+  voice->step = static_cast<int32_t>(frequency / rate);
+  voice->stepFraction = static_cast<uint32_t>(((frequency % rate) << 32) / rate);
 }
 
 int32_t VoiceVolume(const Channel* channel, int32_t globalVolume) {
@@ -339,7 +339,8 @@ void UpdateVoice(Player& player, Channel* channel, const Sample* sample) {
   if (channel->updates & UpdateFrequency) {
     bool linear = module->flags & LinearFrequencies;
     SetVoiceStep(voice, linear ? LinearFrequency(player.frequencies, channel->period - channel->periodDelta)
-                               : AmigaFrequency(periodSum));
+                               : AmigaFrequency(periodSum),
+                 player.position.rate);
   }
 
   if (channel->updates & RestartVoice) {

@@ -64,8 +64,9 @@ int64_t LinearFrequency(int32_t period);
 // The same, each period worked out once for the player that keeps `known`.
 int64_t LinearFrequency(FrequencyCache& known, int32_t period);
 int64_t AmigaFrequency(int32_t period);
-// freq / OutputRate as 32.32 fixed point.
-void SetVoiceStep(Voice* voice, int64_t frequency);
+// freq / rate as 32.32 fixed point, the frequency held to the 100 Hz floor
+// and the ceiling step.
+void SetVoiceStep(Voice* voice, int64_t frequency, int32_t rate = OutputRate);
 // The 0..127 voice volume of a channel.
 int32_t VoiceVolume(const Channel* channel, int32_t globalVolume);
 // The same before rounding, x 65536 (up to 127.5 x 65536).

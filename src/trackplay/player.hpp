@@ -21,6 +21,9 @@ struct Player {
   Player& operator=(const Player&) = delete;
 
   const Module* module = nullptr;  // the module being played; the caller owns it
+  // Frames per second, LowestOutputRate..HighestOutputRate; taken up by
+  // ResetPlayer. The plug-in keeps OutputRate.
+  int32_t outputRate = OutputRate;
   SongPosition position{};
   Channel channels[ChannelSlots]{};
   // E5x gives a sample a finetune for the rest of the play, in every

@@ -205,13 +205,14 @@ void SetBpm(SongPosition* position, int32_t bpm) {
   bpm = std::clamp(bpm, LowestBpm, HighestBpm);
   position->bpm = bpm;
   // A tick lasts 2.5 / BPM seconds.
-  position->samplesPerTick = OutputRate * 5 / (2 * bpm);
+  position->samplesPerTick = position->rate * 5 / (2 * bpm);
 }
 
 void ResetPlayback(Player& player) {
   const Module* module = player.module;
   SongPosition& at = player.position;
   at = SongPosition{};
+  at.rate = std::clamp(player.outputRate, LowestOutputRate, HighestOutputRate);
   at.globalVolume = module->initialGlobalVolume;
   at.nextOrder = -1;
   at.nextRow = -1;

@@ -78,8 +78,11 @@ struct Channel {
   uint8_t pendingInstrument;  // 1-based number given without a note, taken up by the next note; 0 none
 };
 
-// Frames per second of the output.
+// Frames per second of the output. The plug-in plays at this rate; the
+// offline renderer may ask a player for another.
 constexpr int32_t OutputRate = 44100;
+constexpr int32_t LowestOutputRate = 8000;
+constexpr int32_t HighestOutputRate = 192000;
 
 // Where one play of a song is, its tempo and its global volume: everything
 // the sequencer moves on as it plays.
@@ -96,6 +99,7 @@ struct SongPosition {
   int32_t samplesPerTick;
   int32_t globalVolume;  // 0..64
   uint8_t globalSlideMemory;
+  int32_t rate = OutputRate;  // frames per second the ticks are counted in
 };
 
 // A finetune E5x gave the sample in one slot of one instrument. It holds

@@ -30,11 +30,12 @@ bool LoopsBack(const Player& player, const PatternCell* cells) {
 
 }  // namespace
 
-SongLength MeasureSong(const Module* module, int32_t passes, uint64_t capFrames) {
+SongLength MeasureSong(const Module* module, int32_t passes, uint64_t capFrames, int32_t rate) {
   SongLength length;
   if (module == nullptr || passes < 1) return length;
   // A player of its own: whoever else plays the module is not disturbed.
   PlayerPtr player = NewPlayer();
+  player->outputRate = rate;
   ResetPlayer(*player, module);
   const SongPosition& at = player->position;
 

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "trackplay/module.hpp"
+#include "trackplay/sequencer.hpp"
 
 struct SongLength {
-  uint64_t frames = 0;  // at OutputRate, up to the end or the cap
+  uint64_t frames = 0;  // at the rate asked for, up to the end or the cap
   bool ended = false;   // false when the cap came first
 };
 
@@ -17,4 +18,5 @@ struct SongLength {
 // a row already played in this play; a pattern loop's passes are part of
 // the song. Counting stops at `capFrames`. It plays on a player of its own,
 // so players of the same module, playing or not, are left as they are.
-SongLength MeasureSong(const Module* module, int32_t passes, uint64_t capFrames);
+// Frames are counted at `rate` frames per second.
+SongLength MeasureSong(const Module* module, int32_t passes, uint64_t capFrames, int32_t rate = OutputRate);

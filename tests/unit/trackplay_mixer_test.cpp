@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "trackplay/player.hpp"
+#include "trackplay/song_length.hpp"
+#include "trackplay/voice_blocks.hpp"
 #include "trackplay_playback.hpp"
 
 namespace {
@@ -421,6 +424,59 @@ TEST_F(FillBlockTest, TwoPlayersOfOneModuleSoundAsOneAlone) {
   }
   EXPECT_TRUE(first == alone);
   EXPECT_TRUE(second == alone);
+}
+
+// The song mixed voice by voice (as the renderer's channel files are) adds
+// up to the whole mix to the last bit: notes cut onto partners mid-block,
+// ramps, panning and tempo changes on three channels.
+TEST_F(FillBlockTest, VoicesMixedApartAddUpToTheBlock) {
+  XmModule song = Song({{.note = C4, .instrument = 1, .effectType = 8, .effectParameter = 0x20},
+                        {.note = C4 + 4, .instrument = 1, .volume = 0x28},
+                        {.note = C4 + 7, .instrument = 1, .effectType = 4, .effectParameter = 0x46},
+                        {.note = C4 + 2, .instrument = 1, .effectType = 0xF, .effectParameter = 0x97},
+                        {.volume = 0xA4},
+                        {.note = 97},
+                        {.note = C4 + 12, .instrument = 1, .effectType = 0xE, .effectParameter = 0xC3},
+                        {},
+                        {.note = C4, .instrument = 1}},
+                       3, 3);
+  ASSERT_NE(Start(song), nullptr);
+  PlayerPtr apart = NewPlayer();
+  ResetPlayer(*apart, module.get());
+  std::vector<float> whole(VoiceBlockValues), summed(VoiceBlockValues);
+  std::vector<float> voices(static_cast<size_t>(VoiceCount) * VoiceBlockValues);
+  std::vector<int16_t> sound(VoiceBlockValues);
+  int sounding = 0;
+  for (int b = 0; b < 60; ++b) {
+    MixBlock(*player, whole.data(), sound.data());
+    const uint64_t sounded = MixBlockByVoice(*apart, voices.data());
+    AddVoices(voices.data(), sounded, summed.data());
+    ASSERT_EQ(std::memcmp(whole.data(), summed.data(), whole.size() * sizeof(float)), 0) << "block " << b;
+    sounding = std::max(sounding, std::popcount(sounded));
+  }
+  EXPECT_GE(sounding, 4);  // partners took over
+}
+
+// A player asked for another rate counts ticks and steps through samples
+// in its frames: the same song, as long and as high, at 48000 Hz.
+TEST_F(FillBlockTest, AnotherRateKeepsTempoAndPitch) {
+  XmModule song = Song({{.note = C4, .instrument = 1}}, 1, 4);
+  ASSERT_NE(Start(song), nullptr);
+  TickModule(*player);
+  const Voice plain = player->voices[0];
+  ASSERT_NE(plain.sample, nullptr);
+  const SongLength atPlain = MeasureSong(module.get(), 1, ~0ull);
+  player->outputRate = 48000;
+  ResetPlayer(*player, module.get());
+  TickModule(*player);
+  EXPECT_EQ(player->position.samplesPerTick, 48000 * 5 / (2 * 125));
+  const Voice& fast = player->voices[0];
+  ASSERT_NE(fast.sample, nullptr);
+  const double stepPlain = plain.step + plain.stepFraction / 4294967296.0;
+  const double step = fast.step + fast.stepFraction / 4294967296.0;
+  EXPECT_NEAR(step * 48000, stepPlain * OutputRate, 1e-3 * stepPlain * OutputRate);
+  const SongLength at48 = MeasureSong(module.get(), 1, ~0ull, 48000);
+  EXPECT_EQ(at48.frames, atPlain.frames / 882 * 960);
 }
 
 // --- levels heard ------------------------------------------------------------

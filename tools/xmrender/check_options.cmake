@@ -21,7 +21,9 @@ endfunction()
 
 # Help names every option; the version is one line.
 run(0 --help)
-foreach(option "-o FILE" "--force" "--loops N" "-s SECONDS" "--null" "--info" "--quiet" "--help" "--version" "examples:")
+foreach(option "-o FILE" "-O DIR" "-j N" "--force" "--loops N" "-s SECONDS" "--rate HZ" "--bits B" "--mono"
+               "--format F" "--stereo PCT" "--gain DB" "--fade SECONDS" "--stems" "--null" "--info" "--quiet"
+               "--help" "--version" "examples:")
   string(FIND "${out}" "${option}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "--help does not mention ${option}")
@@ -34,7 +36,10 @@ endif()
 
 # Bad usage leaves with 2 and a line saying what is wrong.
 foreach(bad "" "-s" "-s;abc" "-s;-1" "--loops;-1" "--loops;1.5" "--bogus" "a.xm;b.wav;c.wav"
-            "--null;${MODULE};out.wav" "-o;x.wav;${MODULE};y.wav" "--info")
+            "--null;${MODULE};out.wav" "-o;x.wav;${MODULE};y.wav" "--info" "--rate;7999;${MODULE}"
+            "--rate;44100.5;${MODULE}" "--bits;20;${MODULE}" "--format;ogg;${MODULE}" "--stereo;201;${MODULE}"
+            "--gain;25;${MODULE}" "--fade;-1;${MODULE}" "-j;0;${MODULE}"
+            "--bits;32;${MODULE};x.flac" "--stems;${MODULE};-" "--stems;--null;${MODULE}")
   run(2 ${bad})
   if(NOT err MATCHES "^xmrender: ")
     message(FATAL_ERROR "xmrender ${bad}: no reason given: ${err}")
@@ -83,4 +88,10 @@ endforeach()
 run(1 ${MODULE} -o ${WORK}/no/such/folder/x.wav)
 if(NOT err MATCHES "^xmrender: cannot write [^\n]*x.wav: [^\n]*\n$")
   message(FATAL_ERROR "unexpected message: ${err}")
+endif()
+
+# A WAV that would pass 4 GB is refused before anything is written.
+run(1 --rate 192000 --bits 32 --loops 1000 ${MODULE} big.wav)
+if(NOT err MATCHES "^xmrender: [^\n]*4 GB a WAV file can hold[^\n]*--format flac[^\n]*\n$" OR EXISTS ${WORK}/big.wav)
+  message(FATAL_ERROR "a WAV past 4 GB: ${err}")
 endif()

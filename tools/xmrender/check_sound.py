@@ -1,0 +1,248 @@
+"""Checks what xmrender writes beyond the plain WAV: rates, depths and
+float headers, FLAC, mono, stereo width, gain, fade, per-channel files,
+and batches with a folder, workers, skips and a broken module.
+
+Usage: check_sound.py XMRENDER WORK SECTION SONG [SONG...]
+SECTION is formats, shaping, stems or batch; the songs are whole modules
+(the first is rendered in the single-song checks)."""
+
+import array
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+XMRENDER, WORK, SECTION = sys.argv[1:4]
+SONGS = sys.argv[4:]
+SONG = SONGS[0]
+
+
+def run(*args, expect=0):
+    done = subprocess.run([XMRENDER, "-q", *args], cwd=WORK, capture_output=True, text=True)
+    if done.returncode != expect:
+        sys.exit(f"xmrender {' '.join(args)}: exit {done.returncode}, expected {expect}\n{done.stdout}{done.stderr}")
+    return done
+
+
+def fail(text):
+    sys.exit(text)
+
+
+class Wav:
+    """A WAV file's format fields and values (integers, or floats)."""
+
+    def __init__(self, name):
+        data = open(os.path.join(WORK, name), "rb").read()
+        if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+            fail(f"{name} is not a WAV")
+        if struct.unpack("<I", data[4:8])[0] != len(data) - 8:
+            fail(f"{name}: the RIFF size is not the file's")
+        at = 12
+        self.fact = None
+        while at < len(data):
+            chunk, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+            body = data[at + 8:at + 8 + size]
+            if chunk == b"fmt ":
+                (self.tag, self.channels, self.rate, self.byte_rate, self.align,
+                 self.bits) = struct.unpack("<HHIIHH", body[:16])
+            elif chunk == b"fact":
+                self.fact = struct.unpack("<I", body)[0]
+            elif chunk == b"data":
+                if len(body) != size or at + 8 + size != len(data):
+                    fail(f"{name}: the data size is not what the file holds")
+                self.values = self.decode(body)
+            at += 8 + size + (size & 1)
+        self.frames = len(self.values) // self.channels
+        if self.align != self.channels * self.bits // 8 or self.byte_rate != self.rate * self.align:
+            fail(f"{name}: block align {self.align} or byte rate {self.byte_rate} wrong")
+
+    def decode(self, body):
+        if self.tag == 3:
+            values = array.array("f")
+            values.frombytes(body)
+            return values
+        if self.bits == 16:
+            values = array.array("h")
+            values.frombytes(body)
+            return values
+        return [int.from_bytes(body[i:i + 3], "little", signed=True) for i in range(0, len(body), 3)]
+
+
+def frames_of(seconds, rate):
+    return int(seconds * rate + 0.5)
+
+
+def check_formats():
+    plain = Wav(run(SONG, "plain.wav") and "plain.wav")
+    # Each depth at each rate: the header's fields, and -s giving exactly
+    # its frames.
+    for rate in (48000, 96000):
+        for bits, tag in ((24, 1), (32, 3)):
+            name = f"r{rate}b{bits}.wav"
+            run("--rate", str(rate), "--bits", str(bits), "-s", "1.5", SONG, name)
+            wav = Wav(name)
+            if (wav.tag, wav.channels, wav.rate, wav.bits) != (tag, 2, rate, bits):
+                fail(f"{name}: tag {wav.tag}, {wav.channels} channels, {wav.rate} Hz, {wav.bits} bits")
+            if wav.frames != frames_of(1.5, rate):
+                fail(f"{name}: {wav.frames} frames, expected {frames_of(1.5, rate)}")
+            if tag == 3 and wav.fact != wav.frames:
+                fail(f"{name}: the fact chunk counts {wav.fact} frames of {wav.frames}")
+    # A whole play at another rate lasts as long, to within a tick a row.
+    whole = Wav(run("--rate", "96000", SONG, "whole96.wav") and "whole96.wav")
+    seconds, expected = whole.frames / 96000, plain.frames / 44100
+    if abs(seconds - expected) > 0.01 * expected:
+        fail(f"at 96000 Hz the song lasts {seconds:.2f} s, at 44100 Hz {expected:.2f} s")
+    # The same sound in more bits: 24-bit values are the 16-bit ones x 256
+    # to within a 16-bit step, floats to within a step of full scale.
+    plain = Wav(run("-s", "3", SONG, "plain3.wav") and "plain3.wav")
+    run("--bits", "24", "-s", "3", SONG, "deep.wav")
+    run("--bits", "32", "-s", "3", SONG, "float.wav")
+    deep, floats = Wav("deep.wav"), Wav("float.wav")
+    if deep.frames != plain.frames or floats.frames != plain.frames:
+        fail("24-bit or float renders differ in length from the 16-bit one")
+    step = 1 / 32768
+    for i in range(0, len(plain.values), 7):
+        if abs(deep.values[i] / 256 - plain.values[i]) > 1 or abs(floats.values[i] - plain.values[i] * step) > step:
+            fail(f"value {i}: 16-bit {plain.values[i]}, 24-bit {deep.values[i]}, float {floats.values[i]}")
+    if not any(plain.values):
+        fail("the song renders silent")
+    check_flac(plain)
+
+
+def check_flac(plain):
+    if not shutil.which("flac") or not shutil.which("metaflac"):
+        print("flac tools not installed: FLAC checks skipped")
+        return
+    for args, name, reference in ((["-s", "3", SONG, "song.flac"], "song.flac", plain),
+                                  (["--format", "flac", "--bits", "24", "-s", "3", SONG, "-o", "deep.flac"], "deep.flac",
+                                   Wav("deep.wav"))):
+        run(*args)
+        path = os.path.join(WORK, name)
+        tested = subprocess.run(["flac", "-t", "-s", path], capture_output=True, text=True)
+        if tested.returncode != 0:
+            fail(f"flac -t refuses {name}: {tested.stderr}")
+        subprocess.run(["flac", "-d", "-s", "-f", "-o", path + ".wav", path], check=True)
+        decoded = Wav(name + ".wav")
+        if decoded.values != reference.values and list(decoded.values) != list(reference.values):
+            fail(f"{name} decodes to other values than the WAV")
+        tags = subprocess.run(["metaflac", "--show-tag=TITLE", path], capture_output=True, text=True).stdout
+        if not tags.startswith("TITLE=") or len(tags.strip()) <= len("TITLE="):
+            fail(f"{name} has no title tag: {tags!r}")
+
+
+def check_shaping():
+    plain = Wav(run(SONG, "plain.wav") and "plain.wav")
+    left, right = plain.values[0::2], plain.values[1::2]
+    if list(left) == list(right):
+        fail("the song is mono already; a stereo song is needed")
+    # 100 % and 0 dB are the plain sound, to the byte.
+    run("--stereo", "100", "--gain", "0", SONG, "same.wav")
+    if open(os.path.join(WORK, "same.wav"), "rb").read() != open(os.path.join(WORK, "plain.wav"), "rb").read():
+        fail("--stereo 100 --gain 0 changed the sound")
+    cases = [
+        ("--stereo 0", lambda l, r: ((l + r) / 2, (l + r) / 2)),
+        ("--stereo 50", lambda l, r: ((l + r) / 2 + (l - r) / 4, (l + r) / 2 - (l - r) / 4)),
+        ("--gain -6.0206", lambda l, r: (l / 2, r / 2)),
+    ]
+    for args, shape in cases:
+        run(*args.split(), SONG, "shaped.wav")
+        shaped = Wav("shaped.wav")
+        for i in range(0, plain.frames, 5):
+            want = shape(left[i], right[i])
+            got = shaped.values[2 * i:2 * i + 2]
+            if abs(got[0] - want[0]) > 1.01 or abs(got[1] - want[1]) > 1.01:
+                fail(f"{args}: frame {i} is {tuple(got)}, expected about {want}")
+    run("--mono", SONG, "mono.wav")
+    mono = Wav("mono.wav")
+    if mono.channels != 1 or mono.frames != plain.frames:
+        fail(f"--mono: {mono.channels} channels, {mono.frames} frames")
+    for i in range(0, plain.frames, 5):
+        if abs(mono.values[i] - (left[i] + right[i]) / 2) > 1.01:
+            fail(f"--mono: frame {i} is {mono.values[i]}")
+    # The fade: untouched before its start, half way down at its middle,
+    # silent at the end, over the last seconds of a -s limit too.
+    for args in (["--fade", "2"], ["--fade", "2", "-s", "5"]):
+        run(*args, SONG, "faded.wav")
+        faded = Wav("faded.wav")
+        base = plain if "-s" not in args else Wav(run("-s", "5", SONG, "cut.wav") and "cut.wav")
+        start = base.frames - 2 * 44100
+        if faded.frames != base.frames or faded.values[:2 * start] != base.values[:2 * start]:
+            fail(f"{' '.join(args)}: the sound before the fade changed")
+        for i in range(start, base.frames, 3):
+            factor = (base.frames - i) / (2 * 44100)
+            for side in (0, 1):
+                if abs(faded.values[2 * i + side] - base.values[2 * i + side] * factor) > 1.01:
+                    fail(f"{' '.join(args)}: frame {i} not faded by {factor:.3f}")
+
+
+def check_stems():
+    run("--stems", "-s", "3", SONG, "mix.wav")
+    mix = Wav("mix.wav")
+    run("-s", "3", SONG, "plain.wav")
+    if mix.values != Wav("plain.wav").values:
+        fail("with --stems the mix differs from the plain render")
+    stems = sorted(n for n in os.listdir(WORK) if n.startswith("mix.ch"))
+    if not stems:
+        fail("no channel files")
+    check_sum(mix, stems, 1, "16-bit")
+    for args in (["--bits", "24", "--stereo", "40", "--fade", "3"], ["--bits", "32", "--gain", "5"]):
+        for name in os.listdir(WORK):
+            if name.startswith("deep"):
+                os.remove(os.path.join(WORK, name))
+        run("--stems", "-s", "3", *args, SONG, "deep.wav")
+        deep = Wav("deep.wav")
+        deep_stems = sorted(n for n in os.listdir(WORK) if n.startswith("deep.ch"))
+        if [n[4:] for n in deep_stems] != [n[3:] for n in stems]:
+            fail(f"{' '.join(args)}: other channels have files: {deep_stems} and {stems}")
+        check_sum(deep, deep_stems, 1 if args[1] == "24" else 1 / 32768, " ".join(args))
+
+
+def check_sum(mix, stems, step, what):
+    """Every value of the mix is the sum of the channels' within one step."""
+    channels = [Wav(name) for name in stems]
+    for stem, name in zip(channels, stems):
+        if (stem.frames, stem.channels, stem.bits) != (mix.frames, mix.channels, mix.bits):
+            fail(f"{name} is not shaped like the mix")
+        if not any(stem.values):
+            fail(f"{name} is silent: only channels heard get a file")
+    worst = 0
+    for i in range(len(mix.values)):
+        worst = max(worst, abs(sum(c.values[i] for c in channels) - mix.values[i]))
+    if worst > step * 1.0001:
+        fail(f"{what}: the channels add up to the mix within {worst}, more than a step ({step})")
+
+
+def check_batch():
+    # Good songs and one broken file: the good ones render into the folder
+    # on two workers, the summary names the broken one, exit 1.
+    open(os.path.join(WORK, "broken.xm"), "wb").write(b"Extended Module: not really")
+    names = SONGS + ["broken.xm"]
+    done = run("-j", "2", "-O", "out", *names, expect=1)
+    if "broken.xm" not in done.stderr or not any("refused: broken.xm" in l for l in done.stdout.splitlines()):
+        fail(f"the broken file is not named:\n{done.stdout}{done.stderr}")
+    if f"{len(SONGS)} rendered" not in done.stdout or "1 refused" not in done.stdout:
+        fail(f"unexpected summary:\n{done.stdout}")
+    # Each the same bytes as the song rendered alone.
+    for song in SONGS:
+        base = os.path.splitext(os.path.basename(song))[0]
+        run(song, "alone.wav")
+        if open(os.path.join(WORK, "out", base + ".wav"), "rb").read() != \
+                open(os.path.join(WORK, "alone.wav"), "rb").read():
+            fail(f"{base}.wav from the batch differs from the song rendered alone")
+    # Again: every output is skipped; --force renders them all anew.
+    done = run("-j", "2", "-O", "out", *SONGS)
+    if f"0 rendered" not in done.stdout or f"{len(SONGS)} skipped" not in done.stdout:
+        fail(f"existing outputs were not skipped:\n{done.stdout}")
+    run("-j", "2", "--force", "-O", "out", "--format", "flac", *SONGS)
+    done = run("-j", "2", "--force", "-O", "out", *SONGS)
+    if f"{len(SONGS)} rendered" not in done.stdout:
+        fail(f"--force did not render anew:\n{done.stdout}")
+    flacs = [n for n in os.listdir(os.path.join(WORK, "out")) if n.endswith(".flac")]
+    if len(flacs) != len(SONGS):
+        fail(f"--format flac in a batch wrote {flacs}")
+
+
+shutil.rmtree(WORK, ignore_errors=True)
+os.makedirs(WORK)
+{"formats": check_formats, "shaping": check_shaping, "stems": check_stems, "batch": check_batch}[SECTION]()
