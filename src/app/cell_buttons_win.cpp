@@ -284,7 +284,9 @@ void PaintCurrentLook(CellButtons& b, const Cell* cell, HDC target) {
     return;
   }
   DrawCellLook(*b.skin, cell, FieldCellLook(cell, over), 1, target);
-  if (target != nullptr && UnderKeyCursor(b, cell)) DrawKeyCursorFrame(*b.skin, target, {0, 0, cell->width, cell->height});
+  if (target != nullptr && UnderKeyCursor(b, cell)) {
+    DrawKeyCursorFrame(*b.skin, target, {0, 0, cell->width, cell->height});
+  }
 }
 
 // Draws every field cell asked for since the last time, in its current

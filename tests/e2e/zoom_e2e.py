@@ -6,7 +6,7 @@ desktop's LogPixels is set to 192 there, and every other test keeps 96."""
 import os
 import time
 
-from gamelib import Game, Screen, Skin, layout, read_digit, run, run_named_test, wait_for
+from gamelib import Game, Screen, Skin, layout, read_digit, run, run_named_test, wait_for, window_box
 
 BEGINNER = {"Field": ("REG_DWORD", 2000), "Width": ("REG_SZ", "9"), "Height": ("REG_SZ", "9"),
             "Mines": ("REG_SZ", "10")}
@@ -177,6 +177,19 @@ def test_keys(f):
         game.click(1, 1, 3)
         screen = f.settle(game, lambda s: f.cell_look(s, game, *target, 2) == FLAG)
         check(f.cell_look(screen, game, *target, 2) == FLAG, "the cursor stayed after a click")
+    finally:
+        game.stop()
+
+
+def test_dialogs(f):
+    # The Options dialog is 144 dialog units wide, in 8-point type: about
+    # 220 pixels at 96 dpi. At 192 dpi its type, and it with it, is twice that.
+    game = f.start()
+    try:
+        game.key("F3")
+        game.wait_for_window("Options")
+        box = window_box("Options")
+        check(box[2] >= 400, f"the Options dialog is {box[2]} pixels wide at 192 dpi")
     finally:
         game.stop()
 
