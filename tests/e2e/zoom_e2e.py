@@ -6,7 +6,8 @@ desktop's LogPixels is set to 192 there, and every other test keeps 96."""
 import os
 import time
 
-from gamelib import Game, Screen, Skin, layout, read_digit, run, run_named_test, wait_for, window_box
+from gamelib import (TITLE, Game, Screen, Skin, layout, read_digit, run, run_named_test, wait_for, window_box,
+                     window_probe)
 
 BEGINNER = {"Field": ("REG_DWORD", 2000), "Width": ("REG_SZ", "9"), "Height": ("REG_SZ", "9"),
             "Mines": ("REG_SZ", "10")}
@@ -177,6 +178,32 @@ def test_keys(f):
         game.click(1, 1, 3)
         screen = f.settle(game, lambda s: f.cell_look(s, game, *target, 2) == FLAG)
         check(f.cell_look(screen, game, *target, 2) == FLAG, "the cursor stayed after a click")
+    finally:
+        game.stop()
+
+
+def test_menu(f):
+    # The Zoom submenu's commands: 1x shrinks the window and is stored,
+    # Automatic goes back to the DPI's 2x and removes the value; the cells
+    # stand where the new size puts them.
+    game = f.start()
+    try:
+        width, height = f.place["width"], f.place["height"]
+        for command, zoom, stored in (("10201", 1, True), ("10200", 2, False)):  # CommandZoomFirst, ...Automatic
+            window_probe(f.dist, "command", TITLE, command)
+            wait_for(lambda: (game.refresh_geometry(), (game.w, game.h))[1] == (zoom * width, zoom * height))
+            check((game.w, game.h) == (zoom * width, zoom * height), f"after {command}: {game.w}x{game.h}")
+            value = run("wine", "reg", "query", r"HKCU\SOFTWARE\Dravonel\Quorbix", "/v", "Zoom", check=False)
+            check((value.returncode == 0) == stored, f"after {command} the Zoom value is {value.stdout!r}")
+            screen = f.settle(game, lambda s: f.cell_look(s, game, 0, 0, zoom) == COVERED)
+            check(f.cell_look(screen, game, 0, 0, zoom) == COVERED, f"cells not redrawn at {zoom}x")
+        m = f.skin.m
+        x = f.place["fieldLeft"] + 8 * m["cellWidth"] + m["cellWidth"] // 2
+        y = f.place["fieldTop"] + 8 * m["cellHeight"] + m["cellHeight"] // 2
+        game.click(2 * x, 2 * y)
+        screen = f.settle(game, lambda s: f.cell_look(s, game, 8, 8, 2) not in (None, 1, 2))
+        look = f.cell_look(screen, game, 8, 8, 2)
+        check(look is not None and 4 <= look <= 12, f"after the zoom changed the clicked cell shows {look}")
     finally:
         game.stop()
 
