@@ -82,9 +82,43 @@ void TrackLeaving(CellButtons& b, HWND window) {
   b.refreshing = false;
 }
 
-void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, HDC target = nullptr) {
-  DrawSprite(static_cast<HWND>(cell->window), sheet, 0, 0, cell->width, cell->height, column, row, target, nullptr,
-             0, 0);
+// A cell's look fills its button: the sheet's cell at the window's zoom.
+void DrawCellLook(const Skin& skin, const Cell* cell, int32_t column, int32_t row, HDC target = nullptr) {
+  DrawZoomedSprite(static_cast<HWND>(cell->window), skin.SkinImages[CellsSheet], 0, 0,
+                   static_cast<int32_t>(skin.skinMetrics.cellWidth), static_cast<int32_t>(skin.skinMetrics.cellHeight),
+                   column, row, target, nullptr, skin.zoom);
+}
+
+// The keyboard's cursor: a frame in the skin's two colours, each ring as
+// wide as a zoomed pixel, drawn over the cell's look at the given place.
+void DrawKeyCursorFrame(const Skin& skin, HDC target, RECT place) {
+  const int32_t ring = skin.zoom;
+  for (int32_t k = 0; k < ring; ++k) {
+    FrameRect(target, &place, skin.BackgroundBrush);
+    InflateRect(&place, -1, -1);
+  }
+  for (int32_t k = 0; k < ring; ++k) {
+    FrameRect(target, &place, skin.FieldBrush);
+    InflateRect(&place, -1, -1);
+  }
+}
+
+// A press, or a move that really moves the pointer (the system also sends
+// moves when a window changes under a still pointer), hides the keyboard's
+// cursor.
+void NoteMouseUse(CellButtons& b, UINT message) {
+  if (!b.keyCursor.shown) return;
+  const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+                     message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+  if (!press && message != WM_MOUSEMOVE) return;
+  POINT pointer;
+  GetCursorPos(&pointer);
+  if (press || pointer.x != b.pointerAtKey.x || pointer.y != b.pointerAtKey.y) HideKeyCursor(b);
+}
+
+bool UnderKeyCursor(const CellButtons& b, const Cell* cell) {
+  return b.keyCursor.shown && cell->kind == FieldCell && cell->row == b.keyCursor.row &&
+         cell->column == b.keyCursor.column;
 }
 
 // The main window chords the cell when the queue reaches the request.
@@ -103,7 +137,7 @@ void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
                            : cell->pressed ? EmptyLook
                            : cell->flagged ? FlagLook
                                            : HoverLook;
-      DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1);
+      DrawCellLook(skin, cell, look, 1);
       // The look is up: from now on only the pointer's leaving matters.
       TrackLeaving(b, static_cast<HWND>(cell->window));
       break;
@@ -116,7 +150,7 @@ void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
     case WM_MOUSELEAVE: {
       cell->pressed = 0;
       const int32_t look = cell->uncovered ? cell->spriteColumn : cell->flagged ? FlagLook : CoveredLook;
-      DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1);
+      DrawCellLook(skin, cell, look, 1);
       break;
     }
     case WM_LBUTTONDOWN:
@@ -132,7 +166,7 @@ void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
       if (cell->uncovered == 1) {
         if (flags == (MK_LBUTTON | MK_RBUTTON)) PostChordRequest(b, cell);
       } else {
-        ToggleFlag(game, *cell);
+        RightPressCell(b, *cell);
       }
       break;
     case WM_LBUTTONUP:
@@ -173,9 +207,9 @@ void DrawControlLook(CellButtons& b, const Cell* cell, int32_t row, HDC target =
   const bool tracked = column >= 1 && column <= 4;
   if (target == nullptr && tracked && b.shownControlRow[column] == row) return;
   const Skin& skin = *b.skin;
-  DrawSprite(static_cast<HWND>(cell->window), skin.SkinImages[ButtonsSheet], 0, 0,
-             static_cast<int32_t>(skin.skinMetrics.buttonWidth), static_cast<int32_t>(skin.skinMetrics.buttonHeight),
-             column, row, target, nullptr, 0, 0);
+  DrawZoomedSprite(static_cast<HWND>(cell->window), skin.SkinImages[ButtonsSheet], 0, 0,
+                   static_cast<int32_t>(skin.skinMetrics.buttonWidth),
+                   static_cast<int32_t>(skin.skinMetrics.buttonHeight), column, row, target, nullptr, skin.zoom);
   if (tracked) b.shownControlRow[column] = row;
 }
 
@@ -249,7 +283,10 @@ void PaintCurrentLook(CellButtons& b, const Cell* cell, HDC target) {
     DrawControlLook(b, cell, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
     return;
   }
-  DrawCellLook(cell, b.skin->SkinImages[CellsSheet], FieldCellLook(cell, over), 1, target);
+  DrawCellLook(*b.skin, cell, FieldCellLook(cell, over), 1, target);
+  if (target != nullptr && UnderKeyCursor(b, cell)) {
+    DrawKeyCursorFrame(*b.skin, target, {0, 0, cell->width, cell->height});
+  }
 }
 
 // Draws every field cell asked for since the last time, in its current
@@ -278,25 +315,35 @@ void PaintAskedCells(CellButtons& b) {
     // Away from the pointer a cell shows its plain look (Windows would post
     // it a leave message; wine posts nothing).
     if (!over) cell->pressed = 0;
-    DrawSprite(owner, skin.SkinImages[CellsSheet], cell->left, cell->top, cell->width, cell->height,
-               FieldCellLook(cell, over), 1, target, sheetContext, 0, 0);
+    DrawZoomedSprite(owner, skin.SkinImages[CellsSheet], cell->left, cell->top,
+                     static_cast<int32_t>(skin.skinMetrics.cellWidth),
+                     static_cast<int32_t>(skin.skinMetrics.cellHeight), FieldCellLook(cell, over), 1, target,
+                     sheetContext, skin.zoom);
+    if (UnderKeyCursor(b, cell)) DrawKeyCursorFrame(skin, target, PlaceOf(cell));
     if (over) TrackPointerOn(b, static_cast<HWND>(cell->window));
   }
   DeleteDC(sheetContext);
   ReleaseDC(owner, target);
 }
 
-// Where a control button stands: close, minimize and menu from the right
-// edge, the new-game button where the skin puts it.
-int32_t ControlLeft(const Skin& skin, int32_t id) {
-  LayoutRect places[ControlButtonCount];
-  ControlButtonRects(skin.skinMetrics, skin.frameLayout, places);
-  switch (id) {
-    case CloseButtonId: return places[3].left;
-    case MinimizeButtonId: return places[2].left;
-    case MenuButtonId: return places[1].left;
-    default: return places[0].left;
+// Where a button stands in the window at its zoom: a field cell by its row
+// and column; close, minimize and menu from the right edge, the new-game
+// button where the skin puts it.
+void PlaceButton(const Skin& skin, Cell* cell) {
+  LayoutRect place;
+  if (cell->kind == FieldCell) {
+    place = CellPlace(skin.skinMetrics, skin.frameLayout, cell->row, cell->column, skin.zoom);
+  } else {
+    const int32_t index = cell->id == CloseButtonId      ? 3
+                          : cell->id == MinimizeButtonId ? 2
+                          : cell->id == MenuButtonId     ? 1
+                                                         : 0;
+    place = ControlPlace(skin.skinMetrics, skin.frameLayout, index, skin.zoom);
   }
+  cell->left = place.left;
+  cell->top = place.top;
+  cell->width = place.right - place.left;
+  cell->height = place.bottom - place.top;
 }
 
 }  // namespace
@@ -345,12 +392,35 @@ void NewField(HWND main) {
   std::fill(std::begin(b.shownControlRow), std::end(b.shownControlRow), 0);
   std::fill(std::begin(b.hoverPolls), std::end(b.hoverPolls), HoverPollState{});
   StartField(game);
+  // The keyboard's cursor stays where it was, inside a smaller field.
+  KeyCursor& cursor = b.keyCursor;
+  cursor.row = std::clamp(cursor.row, 0, std::max(game.state.fieldRows - 1, 0));
+  cursor.column = std::clamp(cursor.column, 0, std::max(game.state.fieldColumns - 1, 0));
   b.parking = false;
   DestroyParkedButtons(b);
   const int32_t fieldCells = game.state.fieldRows * game.state.fieldColumns;
   b.repaintAsked.assign(static_cast<size_t>(fieldCells), 0);
   if (!shown) return;
   if (drawingOff) SendMessageA(main, WM_SETREDRAW, TRUE, 0);
+  PaintWholeWindow(main);
+}
+
+void ZoomWindow(HWND main) {
+  CellButtons& b = ButtonsOf(main);
+  Game& game = *b.game;
+  Skin& skin = *b.skin;
+  const int32_t before = skin.zoom;
+  SizeWindow(skin, *b.frame, main, game.state.fieldRows, game.state.fieldColumns);
+  if (skin.zoom == before) return;
+  BuildLayout(skin, *b.frame, main);
+  SendMessageA(main, WM_SETREDRAW, FALSE, 0);
+  for (int32_t i = 0; i < game.cellTable.count; ++i) {
+    Cell* cell = game.cellTable.slots[i];
+    PlaceButton(skin, cell);
+    MoveWindow(static_cast<HWND>(cell->window), cell->left, cell->top, cell->width, cell->height, FALSE);
+  }
+  SendMessageA(main, WM_SETREDRAW, TRUE, 0);
+  std::fill(std::begin(b.shownControlRow), std::end(b.shownControlRow), 0);
   PaintWholeWindow(main);
 }
 
@@ -372,17 +442,7 @@ void PaintWholeWindow(HWND main) {
 HWND AddButton(HWND main, Cell* cell) {
   CellButtons& b = ButtonsOf(main);
   const Skin& skin = *b.skin;
-  if (cell->kind == FieldCell) {
-    cell->left = skin.frameLayout.fieldLeft + cell->column * static_cast<int32_t>(skin.skinMetrics.cellWidth);
-    cell->top = skin.frameLayout.fieldTop + cell->row * static_cast<int32_t>(skin.skinMetrics.cellHeight);
-    cell->width = static_cast<int32_t>(skin.skinMetrics.cellWidth);
-    cell->height = static_cast<int32_t>(skin.skinMetrics.cellHeight);
-  } else {
-    cell->left = ControlLeft(skin, cell->id);
-    cell->top = 0;
-    cell->width = static_cast<int32_t>(skin.skinMetrics.buttonWidth);
-    cell->height = static_cast<int32_t>(skin.skinMetrics.buttonHeight);
-  }
+  PlaceButton(skin, cell);
   if (HWND window = TakeParkedButton(b, cell)) {
     if (cell->kind == ControlButton) {
       cell->window = window;
@@ -447,6 +507,7 @@ LRESULT CALLBACK CellButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
     SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(cell->id, BN_CLICKED), reinterpret_cast<LPARAM>(window));
     return 0;
   }
+  NoteMouseUse(b, message);
   // A move with the pointer onto a control button (also while a cell holds
   // the mouse), or a press or release on one, changes the look it shows.
   if (message == WM_MOUSEMOVE || (cell->kind == ControlButton && IsPressOrRelease(message))) WakeHoverPolls(b);
@@ -507,7 +568,10 @@ void WakeHoverPolls(CellButtons& b) {
   }
 }
 
-void PointerOnFrame(CellButtons& b) { TrackLeaving(b, b.owner); }
+void PointerOnFrame(CellButtons& b) {
+  NoteMouseUse(b, WM_MOUSEMOVE);
+  TrackLeaving(b, b.owner);
+}
 
 void PaintCells(CellButtons& b, const std::vector<int32_t>& ids) {
   for (const int32_t id : ids) NoteRepaint(b, id);
@@ -524,3 +588,24 @@ FieldWatch::FieldWatch(CellButtons& watched) : buttons(watched), outer(watched.o
 }
 
 FieldWatch::~FieldWatch() { buttons.openWatches = outer; }
+
+Cell* KeyCursorCell(CellButtons& b) {
+  if (!b.keyCursor.shown) return nullptr;
+  const GameState& state = b.game->state;
+  return FindCellById(*b.game, FirstCellId + b.keyCursor.row * state.fieldColumns + b.keyCursor.column);
+}
+
+void MoveKeyCursorBy(CellButtons& b, CursorMove move) {
+  if (const Cell* before = KeyCursorCell(b)) AskRepaint(b, before);
+  MoveKeyCursor(b.keyCursor, move, b.game->state.fieldRows, b.game->state.fieldColumns);
+  GetCursorPos(&b.pointerAtKey);
+  if (const Cell* now = KeyCursorCell(b)) AskRepaint(b, now);
+}
+
+void HideKeyCursor(CellButtons& b) {
+  const Cell* shown = KeyCursorCell(b);
+  b.keyCursor.shown = false;
+  if (shown != nullptr) AskRepaint(b, shown);
+}
+
+void RightPressCell(CellButtons& b, Cell& cell) { ToggleFlag(*b.game, cell); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/game_state.hpp"
+#include "game/key_cursor.hpp"
 #include "skin/skin_win.hpp"
 
 class FieldWatch;
@@ -60,6 +61,10 @@ struct CellButtons {
   HoverPollState hoverPolls[5]{};
   // The end-of-game messages open now, the innermost first.
   FieldWatch* openWatches = nullptr;
+  // The keyboard's cursor cell, drawn over the cell's look while shown, and
+  // where the pointer was when the keys last moved it.
+  KeyCursor keyCursor;
+  POINT pointerAtKey{};
 };
 
 // The main window's property that points at its CellButtons.
@@ -74,6 +79,10 @@ void UpdateLayout(Game& game, Skin& skin, FrameBuffer& frame, HWND mainWindow);
 // Lays the frame out for the configured field and replaces the game's field
 // with a new one, its buttons children of the main window.
 void NewField(HWND mainWindow);
+// Lays the window out again at the zoom its monitor and the player's choice
+// give now (after a change of either), buttons and all, and paints it when
+// the zoom changed.
+void ZoomWindow(HWND mainWindow);
 // Paints the shown window now: the frame, the control buttons and, all
 // together, the field's cells.
 void PaintWholeWindow(HWND mainWindow);
@@ -94,6 +103,16 @@ void PointerOnFrame(CellButtons& buttons);
 void PaintCells(CellButtons& buttons, const std::vector<int32_t>& ids);
 // Draws the cells asked for; the main window calls it on CellPaintRequest.
 void PaintAskedCellsNow(CellButtons& buttons);
+
+// The field cell under the keyboard's cursor, or none while it is hidden.
+Cell* KeyCursorCell(CellButtons& buttons);
+// Moves the keyboard's cursor (showing it if hidden) and repaints the cells
+// it leaves and enters.
+void MoveKeyCursorBy(CellButtons& buttons, CursorMove move);
+// The mouse is in use: the keyboard's cursor hides until the next key.
+void HideKeyCursor(CellButtons& buttons);
+// A right press on a field cell, from the mouse or the keyboard's flag key.
+void RightPressCell(CellButtons& buttons, Cell& cell);
 
 // Held while an end-of-game message is open: says whether a new field
 // replaced the game's meanwhile (the message's loop keeps running input).

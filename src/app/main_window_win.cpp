@@ -13,11 +13,14 @@
 #include "credits/credits_win.hpp"
 #include "app/cell_buttons_win.hpp"
 #include "app/game_platform_win.hpp"
+#include "app/keyboard_play_win.hpp"
+#include "app/zoom_menu_win.hpp"
 #include "base/random.hpp"
 #include "game/uncover.hpp"
 #include "plugins/plugin_host_win.hpp"
 #include "settings/settings.hpp"
 #include "settings/settings_win.hpp"
+#include "settings/zoom_setting_win.hpp"
 #include "skin/skin_win.hpp"
 
 namespace {
@@ -86,6 +89,7 @@ void OpenPopupMenu(Shell& shell, HWND window) {
   POINT pointer;
   GetCursorPos(&pointer);
   UpdateMusicMenu(shell.plugins, shell.popupMenu);
+  UpdateZoomMenu(shell, shell.popupMenu);
   TrackPopupMenu(shell.popupMenu, 0, pointer.x, pointer.y, 0, window, nullptr);
 }
 
@@ -104,6 +108,7 @@ void OpenCredits(Shell& shell) {
   opening.instance = shell.instance;
   opening.gameWidth = shell.skin.frameLayout.windowWidth;
   opening.gameHeight = shell.skin.frameLayout.windowHeight;
+  opening.zoom = shell.skin.zoom;
   opening.folder = shell.settings.SkinFolder;
   opening.background = shell.skin.BackgroundBrush;
   OpenCreditsScene(shell.credits, opening);
@@ -166,6 +171,7 @@ void HandleCommand(Shell& shell, HWND window, WPARAM command) {
     case CommandStop: StopMusic(shell.plugins); return;
     default: break;
   }
+  if (HandleZoomCommand(shell, command)) return;
   if (command >= FirstCellId && command <= 9999) {
     Finish(shell, UncoverCell(shell.game, static_cast<int32_t>(LOWORD(command))));
   }
@@ -204,6 +210,12 @@ LRESULT CALLBACK HotKeyHook(int code, WPARAM key, LPARAM flags) {
   // Only a key being taken from the queue: a look that leaves it there
   // comes back as HC_ACTION when it is taken.
   const HotKeyId id = code == HC_ACTION ? HotKeyFor(key) : HotKeyNone;
+  // The keys of keyboard play go the same way, while the game window is active.
+  if (code == HC_ACTION && id == HotKeyNone && !ModifierHeld(flags) && hookShell != nullptr &&
+      IsPlayKey(*hookShell, key)) {
+    if ((HIWORD(flags) & KF_UP) == 0) PostMessageA(hookShell->mainWindow, PlayKeyRequest, key, 0);
+    return 1;
+  }
   if (id == HotKeyNone || ModifierHeld(flags) || hookShell == nullptr) return CallNextHookEx(nullptr, code, key, flags);
   // Posted, as the system posts a hot key: the game acts from the loop,
   // never inside the hook. Like a hot key, the key itself reaches no window.
@@ -225,6 +237,7 @@ HMENU BuildPopupMenu() {
   AppendMenuA(menu, MF_STRING, CommandLoadMusic, "Load music");
   AppendMenuA(menu, MF_STRING, CommandPause, "Pause");
   AppendMenuA(menu, MF_STRING, CommandStop, "Stop");
+  AppendZoomMenu(menu);
   return menu;
 }
 
@@ -250,6 +263,7 @@ void StartGame(Shell& shell, HWND window) {
   SeedRandom(GetTickCount());
   FillTrackRequest(shell.buttons);
   LoadStoredSkin(shell, window);
+  shell.skin.zoomChoice = LoadZoomChoice();
   UpdateLayout(shell.game, shell.skin, shell.frame, window);
   SetTimer(window, ClockTimerId, 1000, ClockTimerProc);
   if (shell.skin.skinMetrics.logoAnimated == 1) StartLogoAnimation(shell);
@@ -345,6 +359,13 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case CellPaintRequest:
       PaintAskedCellsNow(shell->buttons);
       return 1;
+    case PlayKeyRequest:
+      HandlePlayKey(*shell, wParam);
+      return 1;
+    case WM_DPICHANGED:
+      // Another monitor's DPI: the zoom may change, the layout with it.
+      ZoomWindow(window);
+      return 0;
     case WM_DESTROY:
       EndGame(*shell, window);
       return 1;

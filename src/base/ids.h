@@ -62,6 +62,13 @@ constexpr uint32_t ChordRequest = 14701;
 constexpr uintptr_t ChordRequestTag = 14702;
 // A message to the main window: the cell repaints asked for since are due.
 constexpr uint32_t CellPaintRequest = 14703;
+// A message to the main window: a key of keyboard play (its virtual-key
+// code the first parameter), taken from the keyboard hook.
+constexpr uint32_t PlayKeyRequest = 14704;
+
+// The popup menu's "Zoom" submenu: automatic, then 1x to 4x in order.
+constexpr uint32_t CommandZoomAutomatic = 10200;
+constexpr uint32_t CommandZoomFirst = 10201;  // 1x; CommandZoomFirst + 3 is 4x
 #endif
 
 #endif

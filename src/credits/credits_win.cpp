@@ -1,5 +1,6 @@
 #include "credits/credits_win.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -140,7 +141,14 @@ void PaintScene(CreditsWindow& credits, HWND window) {
   PAINTSTRUCT paint;
   HDC target = BeginPaint(window, &paint);
   ComposeFrame(credits);
-  BitBlt(target, 0, 0, LayerWidth, LayerHeight, credits.frameContext, 0, 0, SRCCOPY);
+  const int32_t zoom = credits.opening.zoom;
+  if (zoom > 1) {
+    SetStretchBltMode(target, COLORONCOLOR);
+    StretchBlt(target, 0, 0, LayerWidth * zoom, LayerHeight * zoom, credits.frameContext, 0, 0, LayerWidth,
+               LayerHeight, SRCCOPY);
+  } else {
+    BitBlt(target, 0, 0, LayerWidth, LayerHeight, credits.frameContext, 0, 0, SRCCOPY);
+  }
   EndPaint(window, &paint);
 }
 
@@ -180,10 +188,12 @@ DWORD WINAPI RunCreditsThread(LPVOID parameter) {
 
   RECT game{};
   GetWindowRect(credits.opening.gameWindow, &game);
-  const ScenePlace place =
-      CreditsWindowPlace(game.left, game.top, credits.opening.gameWidth, credits.opening.gameHeight);
-  HWND window = CreateWindowExA(0, CreditsClass, nullptr, WS_POPUPWINDOW | WS_VISIBLE, place.left, place.top,
-                                SceneWidth, SceneHeight, credits.opening.gameWindow, nullptr, instance, &credits);
+  // Placed over the 1x game window, then scaled with it.
+  const int32_t zoom = std::max(credits.opening.zoom, 1);
+  const ScenePlace place = CreditsWindowPlace(0, 0, credits.opening.gameWidth, credits.opening.gameHeight);
+  HWND window = CreateWindowExA(0, CreditsClass, nullptr, WS_POPUPWINDOW | WS_VISIBLE, game.left + place.left * zoom,
+                                game.top + place.top * zoom, SceneWidth * zoom, SceneHeight * zoom,
+                                credits.opening.gameWindow, nullptr, instance, &credits);
   if (window == nullptr) {
     credits.scene.openCount -= 1;
     return 0;

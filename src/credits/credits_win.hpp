@@ -32,6 +32,9 @@ struct CreditsOpening {
   HINSTANCE instance = nullptr;
   int32_t gameWidth = 0;
   int32_t gameHeight = 0;
+  // The game window's whole-pixel zoom: the scene shows each of its pixels
+  // as a zoom x zoom block, and sits where it would at 1x, scaled.
+  int32_t zoom = 1;
   std::string folder;
   HBRUSH background = nullptr;
 };

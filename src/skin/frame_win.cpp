@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "skin/frame_plan.hpp"
 #include "skin/skin_win.hpp"
@@ -66,10 +67,18 @@ void SizeWindow(Skin& skin, FrameBuffer& frame, HWND window, int32_t rows, int32
     next = skin.frameLayout;
   }
   ComputeWindowSize(skin.skinMetrics, rows, columns, next);
+  const LayoutRect work = WorkAreaOf(window);
+  const int32_t zoom = ChooseZoom(skin.zoomChoice, WindowDpi(window), work.right - work.left,
+                                  work.bottom - work.top, next.windowWidth, next.windowHeight);
+  // Where the window goes is worked out at the size it shows.
+  FrameLayout shown = next;
+  const LayoutPoint size = ZoomedWindowSize(next, zoom);
+  shown.windowWidth = size.x;
+  shown.windowHeight = size.y;
   LayoutPoint at;
   if (!next.placed) {
     next.placed = true;
-    at = CenteredPosition(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), next);
+    at = CenteredPosition(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), shown);
   } else {
     RECT current;
     GetWindowRect(window, &current);
@@ -77,17 +86,39 @@ void SizeWindow(Skin& skin, FrameBuffer& frame, HWND window, int32_t rows, int32
   }
   // A larger field grows the window right and down from where it stands:
   // all of it must stay on its monitor's usable part.
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    const RECT& work = monitor.rcWork;
-    at = KeepInside({work.left, work.top, work.right, work.bottom}, at, next);
-  }
+  if (work.right > work.left) at = KeepInside(work, at, shown);
   {
     HoldFrame hold(frame);
     skin.frameLayout = next;
+    skin.zoom = zoom;
   }
-  MoveWindow(window, at.x, at.y, next.windowWidth, next.windowHeight, TRUE);
+  MoveWindow(window, at.x, at.y, size.x, size.y, TRUE);
+}
+
+int32_t WindowDpi(HWND window) {
+  // Asked of the system where it can tell each monitor's (Windows 10 1607 on).
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  static_assert(sizeof(FARPROC) == sizeof(DpiForWindow));
+  HMODULE user = GetModuleHandleA("user32.dll");
+  FARPROC found = user != nullptr ? GetProcAddress(user, "GetDpiForWindow") : nullptr;
+  if (found != nullptr) {
+    DpiForWindow dpiForWindow;
+    std::memcpy(&dpiForWindow, &found, sizeof found);
+    const UINT dpi = dpiForWindow(window);
+    if (dpi != 0) return static_cast<int32_t>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int32_t dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+LayoutRect WorkAreaOf(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return {0, 0, 0, 0};
+  const RECT& work = monitor.rcWork;
+  return {work.left, work.top, work.right, work.bottom};
 }
 
 void BuildLayout(Skin& skin, FrameBuffer& frame, HWND window) {
@@ -109,7 +140,10 @@ void BuildLayout(Skin& skin, FrameBuffer& frame, HWND window) {
   frame.shown.whole = true;
   RECT client;
   GetClientRect(window, &client);
-  skin.frameLayout.clientRect = {client.left, client.top, client.right, client.bottom};
+  // The back buffer holds the 1x picture: the client area in its pixels.
+  const int32_t zoom = skin.zoom;
+  skin.frameLayout.clientRect = {client.left, client.top, (client.right + zoom - 1) / zoom,
+                                 (client.bottom + zoom - 1) / zoom};
 }
 
 namespace {
@@ -163,13 +197,22 @@ void PaintFrameParts(const Skin& skin, FrameBuffer& frame, HWND window, int32_t 
 
   BlockCopy copies[MaxFrameCopies];
   const int32_t count = PlanFrameCopies(skin.skinMetrics, skin.frameLayout, copies);
+  const int32_t zoom = skin.zoom;
+  // Zoomed, each back-buffer pixel becomes a zoom x zoom block: no blending.
+  if (zoom > 1) SetStretchBltMode(windowContext, COLORONCOLOR);
   for (int32_t i = 0; i < count; ++i) {
     const RECT whole{copies[i].x, copies[i].y, copies[i].x + copies[i].width, copies[i].y + copies[i].height};
     for (int32_t k = 0; k < (partCount == 0 ? 1 : partCount); ++k) {
       RECT copy = whole;
       if (partCount != 0 && !IntersectRect(&copy, &whole, &parts[k])) continue;
-      BitBlt(windowContext, copy.left, copy.top, copy.right - copy.left, copy.bottom - copy.top, backBuffer, copy.left,
-             copy.top, SRCCOPY);
+      const int32_t width = copy.right - copy.left;
+      const int32_t height = copy.bottom - copy.top;
+      if (zoom > 1) {
+        StretchBlt(windowContext, copy.left * zoom, copy.top * zoom, width * zoom, height * zoom, backBuffer,
+                   copy.left, copy.top, width, height, SRCCOPY);
+      } else {
+        BitBlt(windowContext, copy.left, copy.top, width, height, backBuffer, copy.left, copy.top, SRCCOPY);
+      }
     }
   }
   ReleaseDC(window, windowContext);
@@ -245,6 +288,24 @@ void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width,
     BitBlt(target, x + i * stepX, y + i * stepY, width, height, sheetDc, from.x, from.y, SRCCOPY);
   }
 
+  if (ownSheet) DeleteDC(sheetDc);
+  if (ownTarget) ReleaseDC(window, target);
+}
+
+void DrawZoomedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
+                      int32_t row, HDC target, HDC sheetDc, int32_t zoom) {
+  if (zoom <= 1) {
+    DrawSprite(window, sheet, x, y, width, height, column, row, target, sheetDc, 0, 0);
+    return;
+  }
+  const SheetOrigin from = PieceOrigin(column, row, width, height, false);
+  const bool ownTarget = target == nullptr;
+  if (ownTarget) target = GetDC(window);
+  const bool ownSheet = sheetDc == nullptr;
+  if (ownSheet) sheetDc = CreateCompatibleDC(target);
+  SelectSheet(sheetDc, sheet);
+  SetStretchBltMode(target, COLORONCOLOR);
+  StretchBlt(target, x, y, width * zoom, height * zoom, sheetDc, from.x, from.y, width, height, SRCCOPY);
   if (ownSheet) DeleteDC(sheetDc);
   if (ownTarget) ReleaseDC(window, target);
 }

@@ -11,6 +11,7 @@
 #include "base/fatal_error.hpp"
 #include "skin/layout.hpp"
 #include "skin/skin_file.hpp"
+#include "skin/zoom.hpp"
 
 // The skin in use: what skin.dat says, its sheets, its two brushes, and the
 // window laid out from it. The shell owns the game's one; the repaint
@@ -21,6 +22,11 @@ struct Skin {
   HBRUSH BackgroundBrush = nullptr;
   HBRUSH FieldBrush = nullptr;
   FrameLayout frameLayout{};
+  // The window shows the 1x layout scaled by whole pixels: the player's
+  // choice (AutomaticZoom: the monitor's DPI decides) and the factor in use,
+  // which changes under the frame lock.
+  int32_t zoomChoice = AutomaticZoom;
+  int32_t zoom = 1;
 };
 
 // A skin folder's skin.dat and seven pictures, loaded apart from the skin
@@ -99,6 +105,14 @@ void RepaintFrameChanges(const Skin& skin, FrameBuffer& frame, HWND window, int3
 bool FrameReady(FrameBuffer& frame);
 void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
                 int32_t row, HDC target, HDC sheetContext, int32_t repeatRight, int32_t repeatDown);
+// A sprite of the given 1x size drawn at (x, y) of the target, each pixel
+// as a zoom x zoom block (a plain copy at 1x).
+void DrawZoomedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
+                      int32_t row, HDC target, HDC sheetContext, int32_t zoom);
+// The DPI of the window's monitor (the system's where it cannot be told).
+int32_t WindowDpi(HWND window);
+// The usable part of the window's monitor.
+LayoutRect WorkAreaOf(HWND window);
 void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,
                       int32_t column, int32_t row, HDC target, HDC sheetContext);
 void DrawClock(const Skin& skin, HWND window, HDC target, HDC sheetContext, int32_t seconds);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "default_skin.hpp"
 #include "support/memory_files.hpp"
@@ -346,6 +347,58 @@ TEST_F(DefaultSkin, ModelIsAFewHundredPointsThatStayInThePictureAtAnyAngle) {
     }
     const double reach = 2.5 * std::sqrt(double{v[0]} * v[0] + double{v[1]} * v[1] + double{v[2]} * v[2]);
     EXPECT_LE(reach + 1.0, 49.0) << "point " << i << " can leave the picture";
+  }
+}
+
+// Relative luminance and contrast ratio as the web's accessibility
+// guidelines define them.
+double Luminance(Rgb c) {
+  auto channel = [](uint8_t v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double Contrast(Rgb a, Rgb b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(ContrastRatio, MatchesTheGuidelinesEnds) {
+  EXPECT_NEAR(Contrast({0, 0, 0}, {255, 255, 255}), 21.0, 1e-9);
+  EXPECT_NEAR(Contrast({119, 119, 119}, {255, 255, 255}), 4.48, 0.01);
+  EXPECT_NEAR(Contrast({10, 20, 30}, {10, 20, 30}), 1.0, 1e-12);
+}
+
+// Every ember clock and counter piece covers the frame behind it (its mask
+// is wholly opaque), and each of its colours other than the piece's own
+// background (its commonest) stands out from it by at least 4.5 : 1.
+TEST(EmberSkin, DigitsReadAgainstTheirBackground) {
+  std::map<std::string, Bytes> files;
+  for (skingen::SkinFile& file : skingen::BuildEmberSkin()) files[file.name] = std::move(file.bytes);
+  const Bytes& dat = files.at("skin.dat");
+  const int w = static_cast<int>(Read32(dat, 96)), h = static_cast<int>(Read32(dat, 100));
+  const Image digits = DecodeBmp(files.at("digits.bmp"));
+  ASSERT_EQ(digits.width, 11 * w);
+  for (int piece = 0; piece < 11; ++piece) {
+    std::map<std::tuple<uint8_t, uint8_t, uint8_t>, int> counts;
+    for (int y = 0; y < h; ++y)
+      for (int x = piece * w; x < (piece + 1) * w; ++x) {
+        ASSERT_EQ(skingen::PixelAt(digits, x, h + y), (Rgb{0, 0, 0})) << "piece " << piece << " lets the frame through";
+        const Rgb p = skingen::PixelAt(digits, x, y);
+        ++counts[{p.r, p.g, p.b}];
+      }
+    const auto background = std::max_element(counts.begin(), counts.end(),
+                                              [](const auto& a, const auto& b) { return a.second < b.second; });
+    const Rgb ground{std::get<0>(background->first), std::get<1>(background->first), std::get<2>(background->first)};
+    EXPECT_GE(counts.size(), 2u) << "piece " << piece << " shows nothing";
+    for (const auto& [colour, count] : counts) {
+      const Rgb ink{std::get<0>(colour), std::get<1>(colour), std::get<2>(colour)};
+      if (ink == ground) continue;
+      EXPECT_GE(Contrast(ink, ground), 4.5) << "piece " << piece << " colour " << int(ink.r) << ',' << int(ink.g)
+                                            << ',' << int(ink.b);
+    }
   }
 }
 

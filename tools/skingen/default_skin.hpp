@@ -8,7 +8,7 @@ namespace skingen {
 // Every file of the default skin that this tool makes, skin.dat first, then
 // the seven pictures in sheet order, font.bin and model.bin.
 std::vector<SkinFile> BuildDefaultSkin();
-// The ember skin: dark and warm, with dot-matrix digits and a bold font.
+// The ember skin: dark and warm, with glowing block digits and a bold font.
 std::vector<SkinFile> BuildEmberSkin();
 
 // Shared by the skins: the default credits font's art, and a picture's file

@@ -1,5 +1,5 @@
 // The ember skin: charcoal and glowing orange, larger cells cut like gems,
-// dot-matrix digits, a flickering logo, a bold credits font, a ring for the
+// glowing block digits, a flickering logo, a bold credits font, a ring for the
 // credits model and a faster tune in D minor. Sizes, palette and art first;
 // the painters below only place them on the sheets.
 #include <cmath>
@@ -296,23 +296,18 @@ Image PaintLogo(const std::array<GlyphArt, kGlyphCount>& font) {
   return sheet;
 }
 
-// Dot-matrix digits: every dot of the 5 x 7 grid shows, lit or dim; between
-// the dots the mask lets the frame through.
+// Digits on the 5 x 7 grid, each lit dot a 2 x 2 block so the strokes join,
+// in glow on a plate of soot that covers the whole piece: the frame behind
+// does not show through, so the glow reads against the same dark every time.
 Image PaintDigits() {
   const int w = Size(kMetrics.digitWidth), h = Size(kMetrics.digitHeight);
-  Image sheet = MakeImage(kDigitPieces * w, 2 * h, kBlack);
-  FillRect(sheet, 0, h, kDigitPieces * w, h, kWhite);
+  Image sheet = MakeImage(kDigitPieces * w, 2 * h, kSoot);
+  FillRect(sheet, 0, h, kDigitPieces * w, h, kBlack);
   for (int piece = 0; piece < kDigitPieces; ++piece)
     for (int row = 0; row < 7; ++row)
       for (int col = 0; col < 5; ++col) {
-        const int x = piece * w + 1 + 2 * col, y = 1 + 2 * row;
-        const bool lit = kMatrix[piece][row][col] == '#';
-        SetPixel(sheet, x, y, lit ? kGlow : Rgb{70, 24, 16});
-        SetPixel(sheet, x, h + y, kBlack);
-        if (lit) {
-          SetPixel(sheet, x + 1, y, kGlowDeep);
-          SetPixel(sheet, x + 1, h + y, kBlack);
-        }
+        if (kMatrix[piece][row][col] != '#') continue;
+        FillRect(sheet, piece * w + 1 + 2 * col, 1 + 2 * row, 2, 2, kGlow);
       }
   return sheet;
 }

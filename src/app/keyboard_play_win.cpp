@@ -1,0 +1,65 @@
+#include "app/keyboard_play_win.hpp"
+
+#include "base/ids.h"
+#include "game/uncover.hpp"
+
+namespace {
+
+bool CursorMoveFor(WPARAM key, CursorMove& move) {
+  switch (key) {
+    case VK_LEFT: move = CursorMove::Left; return true;
+    case VK_RIGHT: move = CursorMove::Right; return true;
+    case VK_UP: move = CursorMove::Up; return true;
+    case VK_DOWN: move = CursorMove::Down; return true;
+    case VK_HOME: move = CursorMove::RowStart; return true;
+    case VK_END: move = CursorMove::RowEnd; return true;
+    case VK_PRIOR: move = CursorMove::ColumnTop; return true;
+    case VK_NEXT: move = CursorMove::ColumnBottom; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool IsPlayKey(const Shell& shell, WPARAM key) {
+  CursorMove move;
+  if (!CursorMoveFor(key, move) && key != VK_SPACE && key != 'F') return false;
+  if (shell.mainWindow == nullptr || GetActiveWindow() != shell.mainWindow) return false;
+  // An open menu (the popup's own loop) keeps its keys.
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  if (GetGUIThreadInfo(GetCurrentThreadId(), &gui) &&
+      (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0) {
+    return false;
+  }
+  return true;
+}
+
+void HandlePlayKey(Shell& shell, WPARAM key) {
+  CellButtons& buttons = shell.buttons;
+  CursorMove move;
+  if (CursorMoveFor(key, move)) {
+    MoveKeyCursorBy(buttons, move);
+    PaintCells(buttons, {});
+    return;
+  }
+  Cell* cell = KeyCursorCell(buttons);
+  if (cell == nullptr) return;
+  if (key == 'F') {
+    if (cell->uncovered != 1) {
+      RightPressCell(buttons, *cell);
+      cell->pressed = 0;
+      PaintCells(buttons, {cell->id});
+    }
+    return;
+  }
+  // Space: what a left click does on a covered cell, a chord on an
+  // uncovered one.
+  if (cell->uncovered == 1) {
+    if (shell.game.state.phase != Over) {
+      PostMessageA(shell.mainWindow, ChordRequest, ChordRequestTag, static_cast<LPARAM>(cell->id));
+    }
+  } else if (cell->flagged == 0) {
+    SendMessageA(static_cast<HWND>(cell->window), BM_CLICK, 0, 0);
+  }
+}

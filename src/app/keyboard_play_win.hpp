@@ -1,0 +1,16 @@
+// Keyboard play: the keys that move the cursor cell and act on it while the
+// game window is in front.
+#pragma once
+
+#include <windows.h>
+
+#include "app/shell_win.hpp"
+
+// Whether the key is one of keyboard play's and the game window would take
+// it now (it is the active window and no menu is open). The keyboard hook
+// asks, and posts the key to the main window as PlayKeyRequest.
+bool IsPlayKey(const Shell& shell, WPARAM key);
+
+// Acts on a key of keyboard play: moves the cursor, uncovers or chords the
+// cell under it (Space), or flags it (F, the same as a right press).
+void HandlePlayKey(Shell& shell, WPARAM key);

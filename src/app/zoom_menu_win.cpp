@@ -1,0 +1,40 @@
+#include "app/zoom_menu_win.hpp"
+
+#include "app/cell_buttons_win.hpp"
+#include "base/ids.h"
+#include "settings/zoom_setting_win.hpp"
+#include "skin/zoom.hpp"
+
+void AppendZoomMenu(HMENU popup) {
+  HMENU zoom = CreatePopupMenu();
+  AppendMenuA(zoom, MF_STRING, CommandZoomAutomatic, "Automatic");
+  const char* const sizes[] = {"1x", "2x", "3x", "4x"};
+  for (int32_t k = 0; k < MaxZoom; ++k) AppendMenuA(zoom, MF_STRING, CommandZoomFirst + k, sizes[k]);
+  AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(zoom), "Zoom");
+}
+
+void UpdateZoomMenu(Shell& shell, HMENU popup) {
+  const FrameLayout& layout = shell.skin.frameLayout;
+  const LayoutRect work = WorkAreaOf(shell.mainWindow);
+  const int32_t choice = shell.skin.zoomChoice;
+  CheckMenuItem(popup, CommandZoomAutomatic, MF_BYCOMMAND | (choice == AutomaticZoom ? MF_CHECKED : MF_UNCHECKED));
+  for (int32_t zoom = MinZoom; zoom <= MaxZoom; ++zoom) {
+    const UINT item = CommandZoomFirst + static_cast<UINT>(zoom - MinZoom);
+    // 1x stays open even on a screen too small for it: there is nothing smaller.
+    const bool fits = zoom == MinZoom || ZoomFits(zoom, work.right - work.left, work.bottom - work.top,
+                                                  layout.windowWidth, layout.windowHeight);
+    EnableMenuItem(popup, item, MF_BYCOMMAND | (fits ? MF_ENABLED : MF_GRAYED));
+    CheckMenuItem(popup, item, MF_BYCOMMAND | (choice == zoom ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+bool HandleZoomCommand(Shell& shell, WPARAM command) {
+  if (command < CommandZoomAutomatic || command > CommandZoomFirst + (MaxZoom - MinZoom)) return false;
+  const int32_t choice =
+      command == CommandZoomAutomatic ? AutomaticZoom : static_cast<int32_t>(command - CommandZoomFirst) + MinZoom;
+  shell.skin.zoomChoice = choice;
+  StoreZoomChoice(choice);
+  ZoomWindow(shell.mainWindow);
+  return true;
+}

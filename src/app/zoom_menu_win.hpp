@@ -1,0 +1,16 @@
+// The popup menu's "Zoom" submenu and the window's zoom as the player and
+// the monitor change it.
+#pragma once
+
+#include <windows.h>
+
+#include "app/shell_win.hpp"
+
+// Appends the submenu: "Automatic", then 1x to 4x.
+void AppendZoomMenu(HMENU popup);
+// Before the menu opens: the choice checked, the sizes that would not fit
+// the window's monitor greyed.
+void UpdateZoomMenu(Shell& shell, HMENU popup);
+// A command of the submenu: stores the choice and zooms the window.
+// Says whether the command was one of the submenu's.
+bool HandleZoomCommand(Shell& shell, WPARAM command);
