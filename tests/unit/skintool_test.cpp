@@ -73,6 +73,15 @@ TEST(SkinCheck, ShippedSkinsPass) {
   }
 }
 
+// Breaks a copy of the skin by writing one word of its skin.dat.
+std::function<void(const fs::path&)> SetWord(size_t offset, uint32_t value) {
+  return [offset, value](const fs::path& f) {
+    std::string dat = Read(f / "skin.dat");
+    PutWord(dat, offset, value);
+    Write(f / "skin.dat", dat);
+  };
+}
+
 struct BrokenSkin {
   const char* name;
   std::function<void(const fs::path&)> breakIt;
@@ -85,38 +94,21 @@ TEST(SkinCheck, BrokenSkinsGiveTheGamesCodes) {
       {"no skin.dat", [](const fs::path& f) { fs::remove(f / "skin.dat"); }, {7}, "\"Can't find skin! err: 7\""},
       {"header cut", [](const fs::path& f) { Write(f / "skin.dat", Read(f / "skin.dat").substr(0, 100)); }, {6},
        "100 bytes"},
-      {"size too large",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 36, 20000);
-         Write(f / "skin.dat", dat);
-       },
-       {6}, "skin.dat: cellWidth (offset 36): 20000"},
+      {"size too large", SetWord(36, 20000), {6}, "skin.dat: cellWidth (offset 36): 20000"},
       {"last name cut",
        [](const fs::path& f) {
          const std::string dat = Read(f / "skin.dat");
          Write(f / "skin.dat", dat.substr(0, dat.size() - 1));
        },
        {6}, "digits picture"},
-      {"name past the end",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 104, 5000);
-         Write(f / "skin.dat", dat);
-       },
-       {6}, "starts past the end"},
+      {"name past the end", SetWord(104, 5000), {6}, "starts past the end"},
       {"picture missing", [](const fs::path& f) { fs::remove(f / "edges.bmp"); }, {5}, "edges.bmp: edges picture"},
       {"picture not a picture", [](const fs::path& f) { Write(f / "cells.bmp", "this is no picture"); }, {5},
        "\"Invalid parameter.\""},
       {"cells too narrow", [](const fs::path& f) { Write(f / "cells.bmp", Bmp(12 * 16, 16)); }, {0},
        "192x16: the pieces skin.dat sizes need at least 208x16"},
-      {"logo frames missing",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 80, 7);  // logoFrames: one more than the sheet has
-         Write(f / "skin.dat", dat);
-       },
-       {0}, "logo picture size"},
+      // logoFrames: one more than the sheet has.
+      {"logo frames missing", SetWord(80, 7), {0}, "logo picture size"},
       {"font short", [](const fs::path& f) { Write(f / "font.bin", std::string(321, '\0')); }, {20},
        "\"Bad font.bin loaded! err: 20\""},
       {"font missing", [](const fs::path& f) { fs::remove(f / "font.bin"); }, {19}, "err: 19"},
@@ -125,41 +117,15 @@ TEST(SkinCheck, BrokenSkinsGiveTheGamesCodes) {
       {"model missing", [](const fs::path& f) { fs::remove(f / "model.bin"); }, {22}, "err: 22"},
       // Sizes the game takes but that leave part of the window unseen or
       // unusable: flagged per field, with what the player loses.
-      {"cell width 0",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 36, 0);
-         Write(f / "skin.dat", dat);
-       },
-       {0}, "skin.dat: cellWidth: is 0: a piece needs at least 1 pixel -> game: no error; the field's cells"},
-      {"button height 0",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 48, 0);
-         Write(f / "skin.dat", dat);
-       },
-       {0}, "skin.dat: buttonHeight: is 0"},
-      {"edge height 0",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 56, 0);
-         Write(f / "skin.dat", dat);
-       },
-       {0}, "skin.dat: edgeHeight: is 0"},
-      {"digit width 0",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 96, 0);
-         Write(f / "skin.dat", dat);
-       },
-       {0}, "skin.dat: digitWidth: is 0: a piece needs at least 1 pixel -> game: no error; the clock"},
-      {"field wider than any screen",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 36, 160);  // 49 columns of 160 pixels
-         Write(f / "skin.dat", dat);
-       },
-       {0}, "skin.dat: window width: is 7857 pixels at 49 columns: no screen is wider than 7680"},
+      {"cell width 0", SetWord(36, 0), {0},
+       "skin.dat: cellWidth: is 0: a piece needs at least 1 pixel -> game: no error; the field's cells"},
+      {"button height 0", SetWord(48, 0), {0}, "skin.dat: buttonHeight: is 0"},
+      {"edge height 0", SetWord(56, 0), {0}, "skin.dat: edgeHeight: is 0"},
+      {"digit width 0", SetWord(96, 0), {0},
+       "skin.dat: digitWidth: is 0: a piece needs at least 1 pixel -> game: no error; the clock"},
+      // 49 columns of 160 pixels.
+      {"field wider than any screen", SetWord(36, 160), {0},
+       "skin.dat: window width: is 7857 pixels at 49 columns: no screen is wider than 7680"},
       {"music not a module", [](const fs::path& f) { Write(f / "music.xm", "not a module at all, really"); }, {0},
        "music.xm: module: is not an extended module"},
   };

@@ -72,18 +72,17 @@ void CheckUsableSizes(CheckedSkin& out) {
   }
   FrameLayout largest{};
   ComputeWindowSize(m, MaxFieldSide, MaxFieldSide, largest);
-  if (largest.windowWidth > LargestScreenSide) {
-    out.problems.push_back({"skin.dat", "window width",
-                            "is " + std::to_string(largest.windowWidth) + " pixels at " +
-                                std::to_string(MaxFieldSide) + " columns: no screen is wider than " +
-                                std::to_string(LargestScreenSide),
-                            0, "no error; part of the field is off the screen"});
-  }
-  if (largest.windowHeight > LargestScreenSide) {
-    out.problems.push_back({"skin.dat", "window height",
-                            "is " + std::to_string(largest.windowHeight) + " pixels at " +
-                                std::to_string(MaxFieldSide) + " rows: no screen is taller than " +
-                                std::to_string(LargestScreenSide),
+  const struct {
+    const char* where;
+    int32_t size;
+    const char* cells;
+  } sides[] = {{"window width", largest.windowWidth, " columns: no screen is wider than "},
+               {"window height", largest.windowHeight, " rows: no screen is taller than "}};
+  for (const auto& side : sides) {
+    if (side.size <= LargestScreenSide) continue;
+    out.problems.push_back({"skin.dat", side.where,
+                            "is " + std::to_string(side.size) + " pixels at " + std::to_string(MaxFieldSide) +
+                                side.cells + std::to_string(LargestScreenSide),
                             0, "no error; part of the field is off the screen"});
   }
 }
