@@ -26,7 +26,7 @@ bool Adopt(Shell& shell, const char* folder) {
   return true;
 }
 
-// The stored folder held no skin.dat: the shipped skin, when it is another
+// The stored folder is gone: the shipped skin, when it is another
 // folder and loads, with a word of why. The stored value is left as it is.
 // The missing folder is taken as a copy: adopting the shipped skin rewrites
 // SkinFolder.
@@ -39,6 +39,14 @@ bool FallBackToShippedSkin(Shell& shell, HWND window, const std::string& missing
                              "choose another from the menu (Skin) to keep it.";
   MessageBoxA(window, notice.c_str(), "Skin not found", MB_ICONINFORMATION);
   return true;
+}
+
+// Whether the folder is there at all (a folder without a skin is, and gets
+// the chooser as before).
+bool FolderExists(std::string folder) {
+  while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 }  // namespace
@@ -62,9 +70,9 @@ void LoadStoredSkin(Shell& shell, HWND window) {
       AdoptSkin(shell.skin, loaded);
       return;
     }
-    // Once, for the stored folder only: a folder the chooser gave has
-    // passed its check already.
-    if (failed.code == FatalCode::SkinNotFound && !fellBack) {
+    // Once, for the stored folder only, and only when that folder is gone
+    // (moved, renamed): a folder the chooser gave has passed its check.
+    if (failed.code == FatalCode::SkinNotFound && !fellBack && !FolderExists(settings.SkinFolder)) {
       fellBack = true;
       if (FallBackToShippedSkin(shell, window, settings.SkinFolder)) return;
     }

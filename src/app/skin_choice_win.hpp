@@ -13,7 +13,7 @@
 // the message it would end the game with.
 bool SkinAndSceneLoad(const std::string& folder);
 
-// Loads the stored skin into the shell. A stored folder that holds no skin
+// Loads the stored skin into the shell. A stored folder that is gone
 // (moved, renamed) gives way to the shipped skin beside the program, with a
 // notice naming the folder; the stored value stays until the player next
 // chooses. A skin that does not load shows its message and the chooser
