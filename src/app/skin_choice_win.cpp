@@ -18,14 +18,6 @@ FatalRefusal TryLoadWholeSkin(const std::string& folder, LoadedSkin& loaded) {
   return CheckCreditsFiles(folder);
 }
 
-bool Adopt(Shell& shell, const char* folder) {
-  LoadedSkin loaded;
-  if (TryLoadWholeSkin(folder, loaded)) return false;
-  AdoptSkin(shell.skin, loaded);
-  if (folder != shell.settings.SkinFolder) std::strcpy(shell.settings.SkinFolder, folder);
-  return true;
-}
-
 // The stored folder is gone: the shipped skin, when it is another
 // folder and loads, with a word of why. The stored value is left as it is.
 // The missing folder is taken as a copy: adopting the shipped skin rewrites
@@ -33,16 +25,19 @@ bool Adopt(Shell& shell, const char* folder) {
 bool FallBackToShippedSkin(Shell& shell, HWND window, const std::string& missing) {
   char shipped[SkinFolderSize];
   if (!SkinFolderOf(DefaultSkinFolder, shipped) || _stricmp(shipped, missing.c_str()) == 0) return false;
-  if (!Adopt(shell, shipped)) return false;
+  LoadedSkin loaded;
+  if (TryLoadWholeSkin(shipped, loaded)) return false;
+  AdoptSkin(shell.skin, loaded);
+  std::strcpy(shell.settings.SkinFolder, shipped);
   const std::string notice = std::string("The skin folder\n") + missing +
-                             "\nwas not found. The game uses its own skin for now; "
-                             "choose another from the menu (Skin) to keep it.";
+                             "\nwas not found, so the game uses its own skin. Choose a skin from the "
+                             "menu (Skin) to use another from the next start.";
   MessageBoxA(window, notice.c_str(), "Skin not found", MB_ICONINFORMATION);
   return true;
 }
 
-// Whether the folder is there at all (a folder without a skin is, and gets
-// the chooser as before).
+// Whether the folder is there at all: one that is there but holds no skin
+// gets the chooser.
 bool FolderExists(std::string folder) {
   while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   const DWORD attributes = GetFileAttributesA(folder.c_str());
