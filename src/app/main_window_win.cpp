@@ -14,6 +14,7 @@
 #include "app/cell_buttons_win.hpp"
 #include "app/game_platform_win.hpp"
 #include "app/keyboard_play_win.hpp"
+#include "app/skin_choice_win.hpp"
 #include "app/zoom_menu_win.hpp"
 #include "base/random.hpp"
 #include "game/uncover.hpp"
@@ -128,30 +129,6 @@ bool StartSceneMusic(void* context, const std::string& path) {
 
 void StopSceneMusic(void* context) { StopMusic(static_cast<Shell*>(context)->plugins); }
 
-// Loads the stored skin. A skin that does not load shows its message and
-// the chooser (owned by the window), until one loads; a folder without
-// skin.dat offers the chooser alone. Cancelling it ends the program.
-void LoadStoredSkin(Shell& shell, HWND window) {
-  Settings& settings = shell.settings;
-  std::string shown;  // the stored folder whose failure the player has seen
-  for (;;) {
-    LoadedSkin loaded;
-    const FatalRefusal failed = TryLoadSkin(settings.SkinFolder, loaded);
-    if (!failed) {
-      AdoptSkin(shell.skin, loaded);
-      return;
-    }
-    // A folder without a skin just offers the chooser. A broken skin says
-    // why first, once: a refused pick in the chooser has said it already.
-    if (failed.code != FatalCode::SkinNotFound && shown != settings.SkinFolder) ShowFatalMessage(failed);
-    shown = settings.SkinFolder;
-    // Offered again for as long as the stored skin does not load.
-    if (ChooseFile(window, settings, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr, SkinFolderLoads) == 0) {
-      FatalError(FatalCode::SkinNotFound);
-    }
-  }
-}
-
 void HandleCommand(Shell& shell, HWND window, WPARAM command) {
   // The whole parameter is compared: only the click notification (code 0) counts.
   switch (command) {
@@ -164,7 +141,7 @@ void HandleCommand(Shell& shell, HWND window, WPARAM command) {
     case CommandCredits: OpenCredits(shell); return;
     case CommandOptions: OpenOptions(shell); return;
     case CommandSkin:
-      ChooseFile(window, shell.settings, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr, SkinFolderLoads);
+      ChooseFile(window, shell.settings, "Select skin..", "skin.dat", ChooserMode::Skin, nullptr, SkinAndSceneLoad);
       return;
     case CommandLoadMusic: ChooseMusic(shell, window); return;
     case CommandPause: ToggleMusicPause(shell.plugins); return;
@@ -265,6 +242,7 @@ void StartGame(Shell& shell, HWND window) {
   LoadStoredSkin(shell, window);
   shell.skin.zoomChoice = LoadZoomChoice();
   UpdateLayout(shell.game, shell.skin, shell.frame, window);
+  RestoreWindowPlace(window);
   SetTimer(window, ClockTimerId, 1000, ClockTimerProc);
   if (shell.skin.skinMetrics.logoAnimated == 1) StartLogoAnimation(shell);
   shell.popupMenu = BuildPopupMenu();
@@ -277,6 +255,7 @@ void StartGame(Shell& shell, HWND window) {
 }
 
 void EndGame(Shell& shell, HWND window) {
+  KeepWindowPlace(window);
   if (shell.keyHook != nullptr) UnhookWindowsHookEx(shell.keyHook);
   hookShell = nullptr;
   ReleasePlugins(shell.plugins);

@@ -247,8 +247,10 @@ LRESULT CALLBACK CreditsWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   }
 }
 
-// The steps after the opening; the caller closes the file.
-FatalRefusal ReadCreditsFont(CreditsScene& scene, HANDLE file) {
+// The steps after the opening, shared by the scene and the check a skin
+// gets when it is chosen; the caller closes the file. The font's bytes go
+// into the given block of CreditsFontSize.
+FatalRefusal ReadCreditsFont(HANDLE file, uint8_t* font) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) {
     return RefuseAtLastError(FatalCode::FontBadSize, RefusalKind::ReadFailed, "size", "cannot be had");
@@ -256,24 +258,25 @@ FatalRefusal ReadCreditsFont(CreditsScene& scene, HANDLE file) {
   if (Refusal refused = CheckCreditsFontSize(static_cast<uint64_t>(size.QuadPart))) {
     return {std::move(refused), FatalCode::FontBadSize, GetLastError()};
   }
-  if (!ReadWhole(file, scene.CreditsFont, CreditsFontSize)) {
+  if (!ReadWhole(file, font, CreditsFontSize)) {
     return RefuseAtLastError(FatalCode::FontNotRead, RefusalKind::ReadFailed, "font.bin", "cannot be read");
   }
-  scene.fontLoaded = true;
   return {};
 }
 
-FatalRefusal ReadPointModel(CreditsScene& scene, HANDLE file) {
+// The model's points in a block of AllocateModelBlock, which the caller
+// owns when the read succeeds.
+FatalRefusal ReadPointModel(HANDLE file, void*& block, uint64_t& bytes) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) {
     return RefuseAtLastError(FatalCode::ModelNotRead, RefusalKind::ReadFailed, "size", "cannot be had");
   }
-  const uint64_t bytes = static_cast<uint64_t>(size.QuadPart);
+  bytes = static_cast<uint64_t>(size.QuadPart);
   if (Refusal refused = CheckPointModelSize(bytes)) {
     return {std::move(refused), FatalCode::ModelBadSize, GetLastError()};
   }
   // A model too large to hold cannot be read either.
-  void* block = bytes / sizeof(ModelPoint) <= 0xFFFFFFFFu ? AllocateModelBlock(bytes) : nullptr;
+  block = bytes / sizeof(ModelPoint) <= 0xFFFFFFFFu ? AllocateModelBlock(bytes) : nullptr;
   if (block == nullptr) {
     return RefuseAtLastError(FatalCode::ModelNotRead, RefusalKind::NoMemory, "model.bin", "does not fit in memory");
   }
@@ -281,30 +284,46 @@ FatalRefusal ReadPointModel(CreditsScene& scene, HANDLE file) {
     FatalRefusal failed =
         RefuseAtLastError(FatalCode::ModelNotRead, RefusalKind::ReadFailed, "model.bin", "cannot be read");
     std::free(block);
+    block = nullptr;
     return failed;
   }
-  AdoptPointModel(scene, block, bytes);
   return {};
 }
 
 // Opens a file of the folder and reads it with the given steps.
-FatalRefusal ReadSceneFile(CreditsScene& scene, const std::string& folder, const char* name, FatalCode notOpened,
-                           FatalRefusal (*read)(CreditsScene&, HANDLE)) {
+template <typename Read>
+FatalRefusal ReadSceneFile(const std::string& folder, const char* name, FatalCode notOpened, Read read) {
   HANDLE file = OpenForReading(folder + "\\" + name);
   if (file == INVALID_HANDLE_VALUE) {
     return RefuseAtLastError(notOpened, RefusalKind::CannotOpen, name, "cannot be opened");
   }
-  FatalRefusal failed = read(scene, file);
+  FatalRefusal failed = read(file);
   CloseHandle(file);
   return failed;
 }
 
+FatalRefusal ReadFontOf(const std::string& folder, uint8_t* font) {
+  return ReadSceneFile(folder, "font.bin", FatalCode::FontNotOpened,
+                       [font](HANDLE file) { return ReadCreditsFont(file, font); });
+}
+
+FatalRefusal ReadModelOf(const std::string& folder, void*& block, uint64_t& bytes) {
+  return ReadSceneFile(folder, "model.bin", FatalCode::ModelNotOpened,
+                       [&block, &bytes](HANDLE file) { return ReadPointModel(file, block, bytes); });
+}
+
 FatalRefusal LoadCreditsFont(CreditsScene& scene, const std::string& folder) {
-  return ReadSceneFile(scene, folder, "font.bin", FatalCode::FontNotOpened, ReadCreditsFont);
+  if (FatalRefusal failed = ReadFontOf(folder, scene.CreditsFont)) return failed;
+  scene.fontLoaded = true;
+  return {};
 }
 
 FatalRefusal LoadPointModel(CreditsScene& scene, const std::string& folder) {
-  return ReadSceneFile(scene, folder, "model.bin", FatalCode::ModelNotOpened, ReadPointModel);
+  void* block = nullptr;
+  uint64_t bytes = 0;
+  if (FatalRefusal failed = ReadModelOf(folder, block, bytes)) return failed;
+  AdoptPointModel(scene, block, bytes);
+  return {};
 }
 
 void CreateLayers(CreditsWindow& credits, HWND window) {
@@ -360,3 +379,13 @@ void ComposeFrame(CreditsWindow& credits) {
 }
 
 }  // namespace
+
+FatalRefusal CheckCreditsFiles(const std::string& folder) {
+  uint8_t font[CreditsFontSize];
+  if (FatalRefusal failed = ReadFontOf(folder, font)) return failed;
+  void* block = nullptr;
+  uint64_t bytes = 0;
+  FatalRefusal failed = ReadModelOf(folder, block, bytes);
+  std::free(block);
+  return failed;
+}

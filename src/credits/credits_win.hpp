@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/fatal_error.hpp"
 #include "credits/credits_scene.hpp"
 
 // What the scene asks of the game around it: the high-score text and the
@@ -61,3 +62,9 @@ struct CreditsWindow {
 // quick requests never make two scenes. The game window is disabled while
 // the scene is open; the instance registers the scene's window class.
 void OpenCreditsScene(CreditsWindow& credits, const CreditsOpening& opening);
+
+// Reads the scene's font.bin and model.bin of a folder by the very steps
+// the scene opens with, keeping nothing: a skin whose scene would end the
+// game is refused when it is chosen. The failure is the one the scene ends
+// with (codes 19-24); none when both files read.
+FatalRefusal CheckCreditsFiles(const std::string& folder);

@@ -43,6 +43,10 @@ struct Settings {
   // The skin folder; files of the skin are opened by appending their names,
   // which begin with a backslash.
   char SkinFolder[SkinFolderSize] = "";
+  // The "Skin" value as stored (a folder inside the game's own may be kept
+  // relative to it); the start-up makes SkinFolder from it. Options writes
+  // it back unchanged, so a skin the game fell back to is never stored.
+  char storedSkin[SkinFolderSize] = "";
   // The last name typed for the high-score table.
   char PlayerName[PlayerNameSize] = "";
   // How many Options dialogs are open (F3 opens none while one is).

@@ -12,6 +12,7 @@
 #include "settings/field_settings.hpp"
 #include "settings/high_scores.hpp"
 #include "settings/settings.hpp"
+#include "settings/skin_folder.hpp"
 
 namespace {
 
@@ -79,15 +80,39 @@ void LoadSettings(Settings& settings) {
   LoadNumber(key, "Height", beginner.rows, settings.field.rows);
   LoadNumber(key, "Mines", beginner.mines, settings.field.mines);
   refused = ReadValue(key, "Skin", bytes, StoredTextLimit);
-  if (!refused) refused = ReadStoredText("Skin", bytes, settings.SkinFolder);
-  if (refused.what == RefusalKind::CannotOpen) {
-    // Never chosen: the skin shipped beside the game, kept as a pick from
-    // the chooser is (trailing backslash). Without one the chooser asks.
-    // A value that is there but cannot be read leaves the folder as it was.
-    if (!BesideProgram("skins\\default\\", settings.SkinFolder, sizeof settings.SkinFolder)) {
-      settings.SkinFolder[0] = '\0';
-    }
-  }
+  if (!refused) refused = ReadStoredText("Skin", bytes, settings.storedSkin);
+  // Never chosen: the skin shipped beside the game, kept as a pick from
+  // the chooser is (trailing backslash), and nothing is written. A value
+  // that is there but cannot be read leaves the text as it was.
+  if (refused.what == RefusalKind::CannotOpen) std::strcpy(settings.storedSkin, DefaultSkinFolder);
+  RegCloseKey(key);
+}
+
+bool SkinFolderOf(const char* stored, char (&folder)[SkinFolderSize]) {
+  if (stored[0] == '\0') stored = DefaultSkinFolder;
+  if (IsRelativeSkinFolder(stored)) return BesideProgram(stored, folder, sizeof folder);
+  std::strcpy(folder, stored);
+  return true;
+}
+
+bool LoadWindowPlace(int32_t& left, int32_t& top) {
+  HKEY key = OpenSettingsKey();
+  std::vector<uint8_t> bytes;
+  Refusal refused = ReadValue(key, "WindowLeft", bytes, StoredTextLimit);
+  if (!refused) refused = ReadStoredNumber("WindowLeft", bytes, left);
+  if (!refused) refused = ReadValue(key, "WindowTop", bytes, StoredTextLimit);
+  if (!refused) refused = ReadStoredNumber("WindowTop", bytes, top);
+  RegCloseKey(key);
+  return !refused;
+}
+
+void SaveWindowPlace(int32_t left, int32_t top) {
+  HKEY key = OpenSettingsKey();
+  char digits[FormatDecimalSize];
+  FormatDecimal(left, digits);
+  WriteText(key, "WindowLeft", digits);
+  FormatDecimal(top, digits);
+  WriteText(key, "WindowTop", digits);
   RegCloseKey(key);
 }
 
@@ -131,8 +156,12 @@ int32_t ChooseFile(HWND owner, Settings& settings, const char* title, const char
   // start-up's message, and the old choice stays.
   if (!skinLoads(folder)) return 1;
   std::memcpy(settings.SkinFolder, folder.c_str(), folderLength + 1);
+  char programFolder[SkinFolderSize];
+  const std::string stored = StoredSkinText(folder, BesideProgram("", programFolder, sizeof programFolder)
+                                                        ? programFolder : "");
+  std::memcpy(settings.storedSkin, stored.c_str(), stored.size() + 1);
   HKEY key = OpenSettingsKey();
-  WriteText(key, "Skin", settings.SkinFolder);
+  WriteText(key, "Skin", settings.storedSkin);
   RegCloseKey(key);
   MessageBoxA(owner, "Maybe restart the game? or maybe not? lol", "Oops..", MB_ICONINFORMATION);
   if (chosen != nullptr) *chosen = file;
@@ -233,7 +262,7 @@ void SaveSettings(HWND dialog, Settings& settings) {
   char mines[FormatDecimalSize];
   FormatDecimal(settings.field.mines, mines);
   WriteText(key, "Mines", mines);
-  WriteText(key, "Skin", settings.SkinFolder);
+  WriteText(key, "Skin", settings.storedSkin);
   RegCloseKey(key);
 }
 
@@ -267,6 +296,9 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       } else if (wParam == CustomPreset) {
         settings.fieldPreset = CustomPreset;
         EnableSizeBoxes(dialog, TRUE);
+      } else if (wParam == IDCANCEL) {
+        // Esc: the dialog has no buttons, so it closes as by its close box.
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
       }
       return TRUE;
     }

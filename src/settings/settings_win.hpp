@@ -11,8 +11,19 @@ constexpr const char* SettingsKey = "SOFTWARE\\Dravonel\\Quorbix";
 
 // Reads the five settings; a missing value gets its default, written back,
 // except "Skin": without it the game takes skins\default\ beside itself
-// and stores nothing.
+// and stores nothing. The stored skin text goes to storedSkin only: the
+// skin in use (SkinFolder) is the start-up's and the chooser's.
 void LoadSettings(Settings& settings);
+
+// The folder a stored "Skin" text names: one relative to the game's folder
+// (or none, which is the shipped skin) lies beside the program. False when
+// that path does not fit.
+bool SkinFolderOf(const char* stored, char (&folder)[SkinFolderSize]);
+
+// Where the player left the game window ("WindowLeft", "WindowTop", decimal
+// text like the field's numbers). False when either is not stored.
+bool LoadWindowPlace(int32_t& left, int32_t& top);
+void SaveWindowPlace(int32_t left, int32_t top);
 
 
 // What the open-file dialog is for. The numbers are the chooser's own.

@@ -247,25 +247,25 @@ def test_music(f):
 
 
 def test_files(f):
-    def skin_with(name, size):
-        """A copy of the skin whose file is cut to size bytes, or left out
-        when size is None."""
-        folder = broken_skin(f, f"{name}-{size}")
+    def spoil(folder, name, size):
+        """Cuts the skin's file to size bytes, or takes it away when size is None."""
         path = os.path.join(folder, name)
         data = open(path, "rb").read()
         os.remove(path)
         if size is not None:
             open(path, "wb").write(data[:size])
-        return folder
 
-    # Each file is read at the first opening, and a bad one ends the game.
+    # A skin whose files are bad is refused when it is chosen; one spoiled
+    # while the game runs is read at the first opening, and ends the game.
     for name, size, code, text in (
             ("font.bin", 321, 20, "Bad font.bin loaded! err: 20"),
             ("font.bin", None, 19, "Can't open font.bin! err: 19"),
             ("model.bin", None, 22, "Can't open model.bin! err: 22"),
     ):
-        game = f.start(skin_folder=skin_with(name, size))
+        folder = broken_skin(f, f"{name}-{size}")
+        game = f.start(skin_folder=folder)
         try:
+            spoil(folder, name, size)
             game.key("F1")
             wait_fatal(f, game, code, text)
         except AssertionError as failure:

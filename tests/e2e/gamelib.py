@@ -213,12 +213,15 @@ def write_bitmap(path, rows):
 
 
 class Game:
-    def __init__(self, dist, skin_folder=None, settings=None, wait_window=True, cwd=None, pointer=(1, 1)):
+    def __init__(self, dist, skin_folder=None, settings=None, wait_window=True, cwd=None, pointer=(1, 1),
+                 keep_settings=False):
         self.dist = dist
         values = dict(settings or {})
         if skin_folder is not None:
             values["Skin"] = ("REG_SZ", wine_path(skin_folder))
-        reset_settings(values)
+        # keep_settings: the values the last run left, as a player's next start finds them.
+        if not keep_settings:
+            reset_settings(values)
         run("xdotool", "mousemove", str(pointer[0]), str(pointer[1]))
         # Started from its own folder unless told otherwise, as a shortcut would.
         program = "./Quorbix.exe" if cwd is None else os.path.join(os.path.abspath(dist), "Quorbix.exe")

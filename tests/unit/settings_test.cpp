@@ -11,6 +11,7 @@
 #include "settings/field_settings.hpp"
 #include "settings/high_scores.hpp"
 #include "settings/settings.hpp"
+#include "settings/skin_folder.hpp"
 #include "support/fake_game_platform.hpp"
 
 namespace {
@@ -210,6 +211,33 @@ TEST(HighScores, LinesKeepToTheirThirtyFiveCharacters) {
     std::memset(line, 'x', sizeof line);
     FormatScoreLine(c.name, c.seconds, line);
     EXPECT_EQ(std::string(line), c.line);
+  }
+}
+
+// A skin chosen inside the game's folder is kept relative to it, so the
+// choice moves with the folder; any other folder is kept as chosen.
+TEST(StoredSkin, InsideTheGameFolderIsKeptRelative) {
+  const struct {
+    const char* chosen;
+    const char* program;
+    const char* stored;
+  } cases[] = {
+      {"C:\\Games\\Quorbix\\skins\\ember\\", "C:\\Games\\Quorbix\\", "skins\\ember\\"},
+      {"c:\\games\\QUORBIX\\skins\\ember\\", "C:\\Games\\Quorbix\\", "skins\\ember\\"},  // any case
+      {"C:\\Games\\Quorbix\\\\mine\\", "C:\\Games\\Quorbix\\", "mine\\"},  // a doubled separator
+      {"C:\\Games\\Quorbix2\\skins\\", "C:\\Games\\Quorbix\\", "C:\\Games\\Quorbix2\\skins\\"},
+      {"C:\\Games\\Quorbix2\\skins\\", "C:\\Games\\Quorbix", "C:\\Games\\Quorbix2\\skins\\"},  // no separator
+      {"D:\\skins\\blue\\", "C:\\Games\\Quorbix\\", "D:\\skins\\blue\\"},
+      {"C:\\Games\\Quorbix\\", "C:\\Games\\Quorbix\\", "C:\\Games\\Quorbix\\"},  // the folder itself
+      {"D:\\skins\\blue\\", "", "D:\\skins\\blue\\"},  // the game's folder unknown
+  };
+  for (const auto& c : cases) {
+    const std::string stored = StoredSkinText(c.chosen, c.program);
+    EXPECT_EQ(stored, c.stored) << c.chosen << " in " << c.program;
+  }
+  for (const char* relative : {"skins\\default\\", "mine\\", "a"}) EXPECT_TRUE(IsRelativeSkinFolder(relative));
+  for (const char* absolute : {"", "C:\\x\\", "c:", "\\\\server\\share\\", "\\root\\", "/home/x/"}) {
+    EXPECT_FALSE(IsRelativeSkinFolder(absolute)) << absolute;
   }
 }
 

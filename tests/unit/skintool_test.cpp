@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "game/game_state.hpp"
@@ -70,6 +73,15 @@ TEST(SkinCheck, ShippedSkinsPass) {
   }
 }
 
+// Breaks a copy of the skin by writing one word of its skin.dat.
+std::function<void(const fs::path&)> SetWord(size_t offset, uint32_t value) {
+  return [offset, value](const fs::path& f) {
+    std::string dat = Read(f / "skin.dat");
+    PutWord(dat, offset, value);
+    Write(f / "skin.dat", dat);
+  };
+}
+
 struct BrokenSkin {
   const char* name;
   std::function<void(const fs::path&)> breakIt;
@@ -82,44 +94,38 @@ TEST(SkinCheck, BrokenSkinsGiveTheGamesCodes) {
       {"no skin.dat", [](const fs::path& f) { fs::remove(f / "skin.dat"); }, {7}, "\"Can't find skin! err: 7\""},
       {"header cut", [](const fs::path& f) { Write(f / "skin.dat", Read(f / "skin.dat").substr(0, 100)); }, {6},
        "100 bytes"},
-      {"size too large",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 36, 20000);
-         Write(f / "skin.dat", dat);
-       },
-       {6}, "skin.dat: cellWidth (offset 36): 20000"},
+      {"size too large", SetWord(36, 20000), {6}, "skin.dat: cellWidth (offset 36): 20000"},
       {"last name cut",
        [](const fs::path& f) {
          const std::string dat = Read(f / "skin.dat");
          Write(f / "skin.dat", dat.substr(0, dat.size() - 1));
        },
        {6}, "digits picture"},
-      {"name past the end",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 104, 5000);
-         Write(f / "skin.dat", dat);
-       },
-       {6}, "starts past the end"},
+      {"name past the end", SetWord(104, 5000), {6}, "starts past the end"},
       {"picture missing", [](const fs::path& f) { fs::remove(f / "edges.bmp"); }, {5}, "edges.bmp: edges picture"},
       {"picture not a picture", [](const fs::path& f) { Write(f / "cells.bmp", "this is no picture"); }, {5},
        "\"Invalid parameter.\""},
       {"cells too narrow", [](const fs::path& f) { Write(f / "cells.bmp", Bmp(12 * 16, 16)); }, {0},
        "192x16: the pieces skin.dat sizes need at least 208x16"},
-      {"logo frames missing",
-       [](const fs::path& f) {
-         std::string dat = Read(f / "skin.dat");
-         PutWord(dat, 80, 7);  // logoFrames: one more than the sheet has
-         Write(f / "skin.dat", dat);
-       },
-       {0}, "logo picture size"},
+      // logoFrames: one more than the sheet has.
+      {"logo frames missing", SetWord(80, 7), {0}, "logo picture size"},
       {"font short", [](const fs::path& f) { Write(f / "font.bin", std::string(321, '\0')); }, {20},
        "\"Bad font.bin loaded! err: 20\""},
       {"font missing", [](const fs::path& f) { fs::remove(f / "font.bin"); }, {19}, "err: 19"},
       {"model not whole points", [](const fs::path& f) { Write(f / "model.bin", std::string(12 * 3 + 4, '\0')); },
        {23}, "\"Bad model.bin loaded! err: 23\""},
       {"model missing", [](const fs::path& f) { fs::remove(f / "model.bin"); }, {22}, "err: 22"},
+      // Sizes the game takes but that leave part of the window unseen or
+      // unusable: flagged per field, with what the player loses.
+      {"cell width 0", SetWord(36, 0), {0},
+       "skin.dat: cellWidth: is 0: a piece needs at least 1 pixel -> game: no error; the field's cells"},
+      {"button height 0", SetWord(48, 0), {0}, "skin.dat: buttonHeight: is 0"},
+      {"edge height 0", SetWord(56, 0), {0}, "skin.dat: edgeHeight: is 0"},
+      {"digit width 0", SetWord(96, 0), {0},
+       "skin.dat: digitWidth: is 0: a piece needs at least 1 pixel -> game: no error; the clock"},
+      // 49 columns of 160 pixels.
+      {"field wider than any screen", SetWord(36, 160), {0},
+       "skin.dat: window width: is 7857 pixels at 49 columns: no screen is wider than 7680"},
       {"music not a module", [](const fs::path& f) { Write(f / "music.xm", "not a module at all, really"); }, {0},
        "music.xm: module: is not an extended module"},
   };
@@ -212,6 +218,106 @@ TEST(SheetNeeds, CoverEveryPieceTheGameDraws) {
   EXPECT_EQ(SheetNeeds(m, LogoSheet).height, 6 * 32);
   m.logoFrames = 0;  // animated without frames keeps showing the first
   EXPECT_EQ(SheetNeeds(m, LogoSheet).height, 32);
+}
+
+// The command line: what it prints and its exit code.
+struct Ran {
+  int code;
+  std::string out;
+};
+
+Ran RunSkintool(const std::string& arguments) {
+  const std::string command = std::string(QUORBIX_SKINTOOL) + " " + arguments + " 2>&1";
+  Ran ran{-1, ""};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return ran;
+  char buffer[512];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) ran.out.append(buffer, got);
+  const int status = ::pclose(pipe);
+  ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ran;
+}
+
+size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+struct CommandCase {
+  const char* name;
+  std::string arguments;
+  int code;
+  const char* saying;  // a piece of what it prints
+  size_t lines;        // how many lines it prints; 0: not counted
+};
+
+// A wrong argument is named, with why, on one line, and nothing is drawn.
+TEST(SkintoolCommand, NamesTheWrongArgument) {
+  const fs::path root = fs::temp_directory_path() / ("skintool_command_" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  const std::string skin = DefaultSkin.string();
+  const std::string out = (root / "out.png").string();
+  const std::string file = (DefaultSkin / "skin.dat").string();
+  const CommandCase cases[] = {
+      {"check, no such folder", "check " + (root / "nowhere").string(), 2, "nowhere: no such folder", 1},
+      {"check, a file", "check " + file, 2, "skin.dat: is a file, not a folder", 1},
+      {"preview, no such folder", "preview " + (root / "nowhere").string() + " -o " + out, 2, "no such folder", 1},
+      {"sheets, a file", "sheets " + file + " -o " + out, 2, "is a file, not a folder", 1},
+      {"field too large", "preview " + skin + " --field 60x60 -o " + out, 2,
+       "skintool: --field 60x60: columns and rows are 1 to 49", 1},
+      {"field of no columns", "preview " + skin + " --field 0x5 -o " + out, 2, "--field 0x5: columns and rows", 1},
+      {"field not a size", "preview " + skin + " --field abc -o " + out, 2,
+       "--field abc: give the field as COLUMNSxROWS", 1},
+      {"too many mines", "preview " + skin + " --field 9x9 --mines 81 -o " + out, 2,
+       "--mines 81: a 9x9 field holds at most 80", 1},
+      {"logo frame past the skin's", "preview " + skin + " --logo-frame 7 -o " + out, 2,
+       "--logo-frame 7: the skin's logo has 6 frames (1 to 6)", 1},
+      {"no output", "preview " + skin, 2, "preview: needs -o FILE", 1},
+      {"option without value", "preview " + skin + " -o", 2, "-o: needs a value", 1},
+  };
+  for (const CommandCase& c : cases) {
+    const Ran ran = RunSkintool(c.arguments);
+    EXPECT_EQ(ran.code, c.code) << c.name << ":\n" << ran.out;
+    EXPECT_NE(ran.out.find(c.saying), std::string::npos) << c.name << ":\n" << ran.out;
+    if (c.lines != 0) {
+      EXPECT_EQ(LineCount(ran.out), c.lines) << c.name << ":\n" << ran.out;
+    }
+    EXPECT_FALSE(fs::exists(out)) << c.name;
+  }
+  fs::remove_all(root);
+}
+
+TEST(SkintoolCommand, HelpAndGoodArgumentsSucceed) {
+  const Ran help = RunSkintool("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: skintool check FOLDER"), std::string::npos);
+  EXPECT_EQ(RunSkintool("").code, 2);
+
+  const fs::path root = fs::temp_directory_path() / ("skintool_good_" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  const Ran last = RunSkintool("preview " + DefaultSkin.string() + " --field 16x16 --logo-frame 6 -o " +
+                               (root / "window.png").string());
+  EXPECT_EQ(last.code, 0) << last.out;
+  EXPECT_TRUE(fs::exists(root / "window.png"));
+  fs::remove_all(root);
+}
+
+// Bad credits files stop no drawing: the sheets come out, unlabelled, with
+// a word of why.
+TEST(SkintoolCommand, SheetsDrawnWhenOnlyTheCreditsFilesAreBad) {
+  const fs::path root = fs::temp_directory_path() / ("skintool_sheets_" + std::to_string(::getpid()));
+  const fs::path folder = root / "skin";
+  fs::create_directories(folder);
+  fs::copy(DefaultSkin, folder);
+  Write(folder / "font.bin", std::string(100, '\0'));
+  Write(folder / "model.bin", std::string(13, '\0'));
+  const Ran bad = RunSkintool("sheets " + folder.string() + " -o " + (root / "bad.png").string());
+  EXPECT_EQ(bad.code, 0) << bad.out;
+  EXPECT_NE(bad.out.find("font.bin cannot be used: the sheets are not labelled"), std::string::npos) << bad.out;
+  const Ran good = RunSkintool("sheets " + DefaultSkin.string() + " -o " + (root / "good.png").string());
+  EXPECT_EQ(good.code, 0) << good.out;
+  // The same sheets; only the labels are missing.
+  ASSERT_TRUE(fs::exists(root / "bad.png"));
+  EXPECT_NE(Read(root / "bad.png"), Read(root / "good.png"));
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 //       and H rows (default 9x9).
 //   skintool sheets FOLDER -o sheets.png
 //       the seven sprite sheets with their pieces outlined and numbered.
+// A wrong argument (a folder that is not there, a value out of range) is
+// named on one line and ends with exit code 2.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,12 +27,22 @@
 
 namespace {
 
+constexpr int BadArgument = 2;
+
+const char UsageText[] =
+    "usage: skintool check FOLDER\n"
+    "       skintool preview FOLDER [--field WxH] [--mines N] [--logo-frame N] -o window.png\n"
+    "       skintool sheets FOLDER -o sheets.png\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: skintool check FOLDER\n"
-               "       skintool preview FOLDER [--field WxH] [--mines N] [--logo-frame N] -o window.png\n"
-               "       skintool sheets FOLDER -o sheets.png\n");
-  return 2;
+  std::fputs(UsageText, stderr);
+  return BadArgument;
+}
+
+// One line naming the argument and why it is refused.
+int Refuse(const std::string& argument, const std::string& why) {
+  std::fprintf(stderr, "skintool: %s: %s\n", argument.c_str(), why.c_str());
+  return BadArgument;
 }
 
 bool ParseCount(const char* text, int32_t low, int32_t high, int32_t& value) {
@@ -38,6 +51,22 @@ bool ParseCount(const char* text, int32_t low, int32_t high, int32_t& value) {
   if (end == text || *end != '\0' || parsed < low || parsed > high) return false;
   value = static_cast<int32_t>(parsed);
   return true;
+}
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "--field WxH": empty when it reads, else why not.
+std::string ParseField(const std::string& size, skintool::PreviewField& field) {
+  const size_t x = size.find_first_of("xX");
+  if (x == std::string::npos || !IsNumber(size.substr(0, x)) || !IsNumber(size.substr(x + 1))) {
+    return "give the field as COLUMNSxROWS, such as 16x16";
+  }
+  const std::string range = "columns and rows are 1 to " + std::to_string(MaxFieldSide);
+  if (!ParseCount(size.substr(0, x).c_str(), 1, MaxFieldSide, field.columns)) return range;
+  if (!ParseCount(size.substr(x + 1).c_str(), 1, MaxFieldSide, field.rows)) return range;
+  return "";
 }
 
 // The mines of the game's preset with that field, else the Beginner count.
@@ -50,7 +79,24 @@ int32_t DefaultMines(int32_t columns, int32_t rows) {
   return FieldPresets[0].field.mines;
 }
 
+// The folder argument: one line when it is no folder at all (rather than a
+// line for every file it lacks).
+bool FolderGiven(const char* folder) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(folder, error);
+  if (!std::filesystem::exists(status)) {
+    Refuse(folder, "no such folder");
+    return false;
+  }
+  if (!std::filesystem::is_directory(status)) {
+    Refuse(folder, "is a file, not a folder: give the folder that holds skin.dat");
+    return false;
+  }
+  return true;
+}
+
 int Check(const char* folder) {
+  if (!FolderGiven(folder)) return BadArgument;
   const skintool::CheckedSkin checked = skintool::CheckSkinFolder(folder);
   for (const skintool::SkinProblem& problem : checked.problems) {
     std::printf("%s\n", skintool::FormatProblem(problem).c_str());
@@ -79,30 +125,48 @@ int Preview(int argc, char** argv) {
   const char* output = nullptr;
   skintool::PreviewField field;
   bool minesGiven = false;
+  std::string logoFrameText;
   for (int i = 3; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    if (std::strcmp(argv[i], "-o") == 0 && hasValue) {
-      output = argv[++i];
-    } else if (std::strcmp(argv[i], "--field") == 0 && hasValue) {
-      const std::string size = argv[++i];
-      const size_t x = size.find('x');
-      if (x == std::string::npos || !ParseCount(size.substr(0, x).c_str(), 1, MaxFieldSide, field.columns) ||
-          !ParseCount(size.substr(x + 1).c_str(), 1, MaxFieldSide, field.rows)) {
-        return Usage();
-      }
-    } else if (std::strcmp(argv[i], "--mines") == 0 && hasValue) {
-      if (!ParseCount(argv[++i], 0, MaxFieldSide * MaxFieldSide, field.mines)) return Usage();
-      minesGiven = true;
-    } else if (std::strcmp(argv[i], "--logo-frame") == 0 && hasValue) {
-      if (!ParseCount(argv[++i], 0, static_cast<int32_t>(MaxSkinSize), field.logoFrame)) return Usage();
-    } else {
+    const std::string option = argv[i];
+    if (option != "-o" && option != "--field" && option != "--mines" && option != "--logo-frame") {
+      Refuse(option, "unknown option");
       return Usage();
     }
+    if (i + 1 >= argc) return Refuse(option, "needs a value");
+    const std::string value = argv[++i];
+    const std::string argument = option + " " + value;
+    if (option == "-o") {
+      output = argv[i];
+    } else if (option == "--field") {
+      if (const std::string why = ParseField(value, field); !why.empty()) return Refuse(argument, why);
+    } else if (option == "--mines") {
+      if (!IsNumber(value) || !ParseCount(value.c_str(), 0, MaxFieldSide * MaxFieldSide, field.mines)) {
+        return Refuse(argument, "give the number of mines, 0 or more");
+      }
+      minesGiven = true;
+    } else if (!IsNumber(value) || !ParseCount(value.c_str(), 0, static_cast<int32_t>(MaxSkinSize), field.logoFrame)) {
+      return Refuse(argument, "give a frame of the skin's logo, from 1");
+    } else {
+      logoFrameText = argument;
+    }
   }
-  if (output == nullptr) return Usage();
+  if (output == nullptr) return Refuse("preview", "needs -o FILE, the picture to write");
+  const int32_t cells = field.columns * field.rows;
+  if (minesGiven && field.mines > cells - 1) {
+    return Refuse("--mines " + std::to_string(field.mines), "a " + std::to_string(field.columns) + "x" +
+                                                                std::to_string(field.rows) + " field holds at most " +
+                                                                std::to_string(cells - 1));
+  }
   if (!minesGiven) field.mines = DefaultMines(field.columns, field.rows);
+  if (!FolderGiven(folder)) return BadArgument;
   skintool::CheckedSkin checked;
   if (!LoadForDrawing(folder, checked)) return 1;
+  // The game shows frames 1..logoFrames (the first alone when there are none).
+  const uint32_t frames = checked.skin.metrics.logoFrames == 0 ? 1 : checked.skin.metrics.logoFrames;
+  if (!logoFrameText.empty() && static_cast<uint32_t>(field.logoFrame) > frames) {
+    return Refuse(logoFrameText, "the skin's logo has " + std::to_string(frames) + " frame" +
+                                     (frames == 1 ? "" : "s") + " (1 to " + std::to_string(frames) + ")");
+  }
   const skintool::Canvas window = skintool::PaintWindow(checked.skin.metrics, checked.pictures, field);
   if (!skintool::WritePng(output, window.width, window.height, window.pixels)) {
     std::fprintf(stderr, "skintool: cannot write %s\n", output);
@@ -114,16 +178,16 @@ int Preview(int argc, char** argv) {
 int Sheets(int argc, char** argv) {
   if (argc != 5 || std::strcmp(argv[3], "-o") != 0) return Usage();
   const char* folder = argv[2];
+  if (!FolderGiven(folder)) return BadArgument;
   skintool::CheckedSkin checked;
   if (!LoadForDrawing(folder, checked)) return 1;
   std::ifstream in(skintool::ResolveSkinName(folder, "font.bin"), std::ios::binary);
   const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (font.size() != CreditsFontSize) {
-    std::fprintf(stderr, "skintool: %s: the labels need the skin's font.bin\n", folder);
-    return 1;
-  }
-  const skintool::Canvas guide = skintool::PaintSheetGuide(checked.skin.metrics, checked.pictures,
-                                                           reinterpret_cast<const uint8_t*>(font.data()));
+  // The labels need the skin's font; the sheets are drawn without it.
+  const bool labelled = font.size() == CreditsFontSize;
+  if (!labelled) std::fprintf(stderr, "skintool: %s: font.bin cannot be used: the sheets are not labelled\n", folder);
+  const skintool::Canvas guide = skintool::PaintSheetGuide(
+      checked.skin.metrics, checked.pictures, labelled ? reinterpret_cast<const uint8_t*>(font.data()) : nullptr);
   if (!skintool::WritePng(argv[4], guide.width, guide.height, guide.pixels)) {
     std::fprintf(stderr, "skintool: cannot write %s\n", argv[4]);
     return 1;
@@ -134,6 +198,10 @@ int Sheets(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(UsageText, stdout);
+    return 0;
+  }
   if (argc < 3) return Usage();
   if (std::strcmp(argv[1], "check") == 0 && argc == 3) return Check(argv[2]);
   if (std::strcmp(argv[1], "preview") == 0) return Preview(argc, argv);

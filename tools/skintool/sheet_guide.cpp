@@ -14,7 +14,9 @@ constexpr int32_t Scale = 2, Margin = 8, LabelHeight = 7 * Scale;
 constexpr uint32_t Paper = 0x00F4F4F4, Ink = 0x00302820, Grid = 0x000080FF;
 
 // Text in the credits font, drawn as the scene maps characters to glyphs.
+// Without a font (the skin's cannot be used) the sheets go unlabelled.
 void DrawText(Canvas& canvas, const uint8_t* font, int32_t x, int32_t y, const std::string& text) {
+  if (font == nullptr) return;
   for (char ch : text) {
     const int32_t glyph = GlyphIndex(static_cast<uint8_t>(ch));
     if (ch != ' ')

@@ -12,6 +12,7 @@
 
 namespace skintool {
 
+// The labels are drawn in the given credits font; none without one.
 Canvas PaintSheetGuide(const SkinMetrics& skin, const Picture sheets[SkinSheetCount], const uint8_t* font);
 
 }  // namespace skintool

@@ -7,7 +7,9 @@
 #include "base/fatal_error.hpp"
 #include "credits/credits_text.hpp"
 #include "credits/point_model.hpp"
+#include "base/field_limits.hpp"
 #include "skin/frame_plan.hpp"
+#include "skin/layout.hpp"
 #include "trackplay/file_callbacks.hpp"
 #include "trackplay/module.hpp"
 
@@ -40,6 +42,51 @@ std::string Place(const Refusal& refusal) {
 
 std::string Size(int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
+// A screen this wide or tall is larger than any the game is played on.
+constexpr int32_t LargestScreenSide = 7680;
+
+// Sizes the game takes without complaint but that leave part of the window
+// unseen or unusable: a piece of no width or height, or a window that no
+// screen holds at the largest field.
+void CheckUsableSizes(CheckedSkin& out) {
+  const SkinMetrics& m = out.skin.metrics;
+  const struct {
+    const char* name;
+    uint32_t value;
+    const char* lost;
+  } pieces[] = {
+      {"cellWidth", m.cellWidth, "the field's cells cannot be seen or clicked"},
+      {"cellHeight", m.cellHeight, "the field's cells cannot be seen or clicked"},
+      {"buttonWidth", m.buttonWidth, "the new game, menu, minimize and close buttons cannot be clicked"},
+      {"buttonHeight", m.buttonHeight, "the new game, menu, minimize and close buttons cannot be clicked"},
+      {"edgeWidth", m.edgeWidth, "the frame's edges are not drawn"},
+      {"edgeHeight", m.edgeHeight, "the frame's edges are not drawn"},
+      {"digitWidth", m.digitWidth, "the clock and the mine counter cannot be read"},
+      {"digitHeight", m.digitHeight, "the clock and the mine counter cannot be read"},
+  };
+  for (const auto& piece : pieces) {
+    if (piece.value == 0) {
+      out.problems.push_back({"skin.dat", piece.name, "is 0: a piece needs at least 1 pixel", 0,
+                              std::string("no error; ") + piece.lost});
+    }
+  }
+  FrameLayout largest{};
+  ComputeWindowSize(m, MaxFieldSide, MaxFieldSide, largest);
+  const struct {
+    const char* where;
+    int32_t size;
+    const char* cells;
+  } sides[] = {{"window width", largest.windowWidth, " columns: no screen is wider than "},
+               {"window height", largest.windowHeight, " rows: no screen is taller than "}};
+  for (const auto& side : sides) {
+    if (side.size <= LargestScreenSide) continue;
+    out.problems.push_back({"skin.dat", side.where,
+                            "is " + std::to_string(side.size) + " pixels at " + std::to_string(MaxFieldSide) +
+                                side.cells + std::to_string(LargestScreenSide),
+                            0, "no error; part of the field is off the screen"});
+  }
+}
+
 void CheckDescription(const std::filesystem::path& folder, CheckedSkin& out) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(ResolveSkinName(folder, "skin.dat"), bytes)) {
@@ -52,6 +99,7 @@ void CheckDescription(const std::filesystem::path& folder, CheckedSkin& out) {
     out.problems.push_back({"skin.dat", Place(refusal), refusal.text, code, InvalidDataText});
   }
   out.fileRead = out.problems.empty();
+  if (out.fileRead) CheckUsableSizes(out);
 }
 
 // Other formats the platform's picture loader takes, which this tool does
