@@ -21,7 +21,7 @@ endfunction()
 
 # Help names every option; the version is one line.
 run(0 --help)
-foreach(option "-o FILE" "--force" "--loops N" "-s SECONDS" "--null" "--info" "--quiet" "--help" "--version" "examples:")
+foreach(option "-o FILE" "--force" "--loops N" "--interp MODE" "-s SECONDS" "--null" "--info" "--quiet" "--help" "--version" "examples:")
   string(FIND "${out}" "${option}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "--help does not mention ${option}")
@@ -34,7 +34,8 @@ endif()
 
 # Bad usage leaves with 2 and a line saying what is wrong.
 foreach(bad "" "-s" "-s;abc" "-s;-1" "--loops;-1" "--loops;1.5" "--bogus" "a.xm;b.wav;c.wav"
-            "--null;${MODULE};out.wav" "-o;x.wav;${MODULE};y.wav" "--info")
+            "--null;${MODULE};out.wav" "-o;x.wav;${MODULE};y.wav" "--info"
+            "--interp" "--interp;spline")
   run(2 ${bad})
   if(NOT err MATCHES "^xmrender: ")
     message(FATAL_ERROR "xmrender ${bad}: no reason given: ${err}")
@@ -56,6 +57,16 @@ run(0 --loops 2 -s 1.5 -o capped.wav ${MODULE})
 frames_of(${WORK}/capped.wav capped)
 if(NOT capped EQUAL 66150)
   message(FATAL_ERROR "-s 1.5 gave ${capped} frames")
+endif()
+
+# Linear is the default reading of samples, to the byte; the others differ.
+run(0 --interp linear ${MODULE} linear.wav)
+run(0 --interp sinc ${MODULE} sinc.wav)
+file(SHA256 ${WORK}/${stem}.wav default)
+file(SHA256 ${WORK}/linear.wav linear)
+file(SHA256 ${WORK}/sinc.wav sinc)
+if(NOT linear STREQUAL default OR sinc STREQUAL default)
+  message(FATAL_ERROR "--interp linear must give the default's bytes and sinc others")
 endif()
 
 # Standard output through a pipe gets the same bytes, sizes included.

@@ -56,6 +56,8 @@ const char* const HelpText =
     "                 (with several inputs) any existing output. A file the\n"
     "                 run reads is never replaced, --force or not\n"
     "  --loops N      play the song N more times after the first\n"
+    "  --interp MODE  how samples are read between their values: none,\n"
+    "                 linear (the default, as the game plays), cubic or sinc\n"
     "  -s SECONDS     at most this long (with --loops, the shorter wins)\n"
     "  --null         render and keep nothing (for timings)\n"
     "  --info         print title, channels, patterns, instruments, samples,\n"
@@ -74,6 +76,7 @@ const char* const HelpText =
     "  xmrender song.xm                     writes song.wav\n"
     "  xmrender --loops 1 song.xm -o twice.wav\n"
     "  xmrender -s 30 song.xm - | aplay     the first 30 seconds, to a pipe\n"
+    "  xmrender --interp sinc song.xm       the smoothest reading of samples\n"
     "  xmrender *.xm                        each song to its own .wav here\n"
     "  xmrender --info *.xm\n";
 
@@ -87,6 +90,7 @@ struct Options {
   bool quiet = false;
   int32_t loops = 0;
   double seconds = -1.0;  // no cap
+  Interpolation interpolation = Interpolation::Linear;
 };
 
 int UsageError(const std::string& why) {
@@ -173,6 +177,11 @@ int ParseOptions(int argc, char** argv, Options* options, bool* finished) {
         return UsageError("--loops takes a whole number from 0 to 1000");
       }
       options->loops = static_cast<int32_t>(loops);
+    } else if (arg == "--interp") {
+      const char* text = value();
+      if (text == nullptr || !ParseInterpolation(text, &options->interpolation)) {
+        return UsageError("--interp takes none, linear, cubic or sinc");
+      }
     } else if (arg == "-o") {
       const char* text = value();
       if (text == nullptr || *text == '\0') return UsageError("-o takes a file name, or - for standard output");
@@ -414,6 +423,7 @@ int Render(const Options& options, const std::string& input, const std::string& 
   // the tool's own instead.
   PlayerPtr player = NewPlayer();
   ResetPlayer(*player, module.get());
+  player->interpolation = options.interpolation;
 
   // The chunks go out as they are, not copied through the C library's
   // buffer (which it keeps small unless given one).
