@@ -1,5 +1,6 @@
 #include "trackplay/interpolation.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -66,20 +67,36 @@ Table SincTable(int32_t taps, double cutoff, double beta) {
 
 // Steps past one value: 2^(k/4) for k = 1..WideSincs; each filter's cutoff
 // is 0.45 of the band its step leaves, over 12 frames of the output.
+// Filter 0 is the narrow one, for steps up to one value. Each is made the
+// first time a voice needs it (a song seldom needs them all) and kept.
 constexpr int32_t WideSincs = 12;
 
-struct Sincs {
-  Table narrow = SincTable(8, 0.5, 6.0);
-  std::vector<Table> wide;
-  uint64_t limits[WideSincs];  // the largest step (32.32) each wide filter serves
-  Sincs() {
-    wide.reserve(WideSincs);
-    for (int32_t k = 1; k <= WideSincs; ++k) {
+const Filter* SincFilter(int32_t k) {
+  static std::atomic<Table*> made[WideSincs + 1];
+  Table* table = made[k].load(std::memory_order_acquire);
+  if (table == nullptr) {
+    Table* fresh;
+    if (k == 0) {
+      fresh = new Table(SincTable(8, 0.5, 6.0));
+    } else {
       const double scale = std::pow(2.0, k / 4.0);
-      const int32_t taps = static_cast<int32_t>(std::ceil(12.0 * scale / 8.0)) * 8;
-      wide.push_back(SincTable(taps, 0.45 / scale, 7.0));
-      limits[k - 1] = static_cast<uint64_t>(std::ldexp(scale, 32));
+      fresh = new Table(SincTable(static_cast<int32_t>(std::ceil(12.0 * scale / 8.0)) * 8, 0.45 / scale, 7.0));
     }
+    // Two players may race here: one table is kept, the other dropped.
+    if (made[k].compare_exchange_strong(table, fresh, std::memory_order_acq_rel)) {
+      table = fresh;
+    } else {
+      delete fresh;
+    }
+  }
+  return &table->filter;
+}
+
+// The largest step (32.32) each wide filter serves.
+struct SincLimits {
+  uint64_t limits[WideSincs];
+  SincLimits() {
+    for (int32_t k = 1; k <= WideSincs; ++k) limits[k - 1] = static_cast<uint64_t>(std::ldexp(std::pow(2.0, k / 4.0), 32));
   }
 };
 
@@ -128,12 +145,12 @@ const Filter* FilterFor(Interpolation interpolation, uint64_t step) {
       return &spline.filter;
     }
     case Interpolation::Sinc: {
-      static const Sincs sincs;
-      if (step <= uint64_t{1} << 32) return &sincs.narrow.filter;
+      static const SincLimits sincs;
+      if (step <= uint64_t{1} << 32) return SincFilter(0);
       for (int32_t k = 0; k < WideSincs; ++k) {
-        if (step <= sincs.limits[k]) return &sincs.wide[static_cast<size_t>(k)].filter;
+        if (step <= sincs.limits[k]) return SincFilter(k + 1);
       }
-      return &sincs.wide.back().filter;
+      return SincFilter(WideSincs);
     }
   }
   return nullptr;

@@ -338,20 +338,23 @@ struct FilterReader {
       : sample(s), filter(f), loopStart(s->loopStart), loopEnd(int64_t{s->loopStart} + s->loopLength),
         readable(int64_t{s->length} + SpareSampleValues), looped(s->loopType == ForwardLoop || s->loopType == PingPongLoop) {}
 
+  // The values [lo, hi) a voice at `index` reads straight.
+  int64_t Lo(int64_t index) const { return looped && index >= loopStart && index < loopEnd ? loopStart : 0; }
+  int64_t Hi(int64_t index) const { return looped && index < loopEnd ? loopEnd : readable; }
+
   // The four lanes s of FilterSum at a position.
   __m128 Lanes(uint64_t position) const {
     const int32_t taps = filter->taps;
     const int64_t index = static_cast<int64_t>(position >> 32);
     const int64_t first = index - (taps / 2 - 1);
-    const int64_t lo = looped && index >= loopStart && index < loopEnd ? loopStart : 0;
-    const int64_t hi = looped && index < loopEnd ? loopEnd : readable;
-    const int16_t* values = sample->data + first;
-    int16_t window[128];
-    if (first < lo || first + taps > hi) {
+    if (first < Lo(index) || first + taps > Hi(index)) {
+      int16_t window[128];
       GatherValues(*sample, index, first, taps, window);
-      values = window;
+      return LanesOf(window, FilterRow(*filter, position), taps);
     }
-    const float* row = FilterRow(*filter, position);
+    return LanesOf(sample->data + first, FilterRow(*filter, position), taps);
+  }
+  static __m128 LanesOf(const int16_t* values, const float* row, int32_t taps) {
     if (taps == 4) {
       return _mm_mul_ps(_mm_load_ps(row), Widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values))));
     }
@@ -371,10 +374,24 @@ struct FilterReader {
     return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 1, 1))));
   }
   __m128 Four(uint64_t p0, uint64_t p1, uint64_t p2, uint64_t p3) const {
-    __m128 s0 = Lanes(p0);
-    __m128 s1 = Lanes(p1);
-    __m128 s2 = Lanes(p2);
-    __m128 s3 = Lanes(p3);
+    __m128 s0, s1, s2, s3;
+    // When the lowest and highest frames read straight from one stretch,
+    // so do those between.
+    const int32_t taps = filter->taps;
+    const int64_t a = static_cast<int64_t>(std::min(std::min(p0, p1), std::min(p2, p3)) >> 32);
+    const int64_t b = static_cast<int64_t>(std::max(std::max(p0, p1), std::max(p2, p3)) >> 32);
+    const int64_t lo = Lo(a);
+    if (lo == Lo(b) && a - (taps / 2 - 1) >= lo && b + taps / 2 + 1 <= Hi(b) && Hi(a) == Hi(b)) {
+      s0 = LanesOf(sample->data + FirstTap(*filter, p0), FilterRow(*filter, p0), taps);
+      s1 = LanesOf(sample->data + FirstTap(*filter, p1), FilterRow(*filter, p1), taps);
+      s2 = LanesOf(sample->data + FirstTap(*filter, p2), FilterRow(*filter, p2), taps);
+      s3 = LanesOf(sample->data + FirstTap(*filter, p3), FilterRow(*filter, p3), taps);
+    } else {
+      s0 = Lanes(p0);
+      s1 = Lanes(p1);
+      s2 = Lanes(p2);
+      s3 = Lanes(p3);
+    }
     _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
     return _mm_add_ps(_mm_add_ps(s0, s2), _mm_add_ps(s1, s3));
   }
