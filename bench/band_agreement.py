@@ -10,7 +10,11 @@ song: ours against each player, the two players against each other, and the
 same for the upper five octaves alone (1-16 kHz, unweighted mean), where
 drum tails and quiet notes show most.
 
-Usage: python3 bench/band_agreement.py [--xmrender PATH]
+With --interp cubic or sinc: our render with that interpolation against
+openmpt123's own (its filter of 4 or 8 taps), and our linear one against
+the same for comparison.
+
+Usage: python3 bench/band_agreement.py [--xmrender PATH] [--interp cubic|sinc]
 (PATH: another build of xmrender to measure, e.g. one of an older commit)"""
 
 import argparse
@@ -36,15 +40,40 @@ def wav_seconds(path):
     return (os.path.getsize(path) - 44) / (44100 * 4)
 
 
+def filtered_agreement(xmrender, tool, modules, scratch, interp):
+    mpt, ours, linear = (os.path.join(scratch, name) for name in ("openmpt123.wav", "ours.wav", "linear.wav"))
+    taps = {"cubic": "4", "sinc": "8"}[interp]
+    print(f"{'module':28} {'ours ' + interp + '~openmpt123':>22} {'ours linear~openmpt123':>24}   (weighted / upper 5)")
+    sums = [[0.0, 0.0], [0.0, 0.0]]
+    for module in modules:
+        subprocess.run(["openmpt123", "--batch", "--quiet", "--filter", taps, "--samplerate", "44100", "--channels",
+                        "2", "--no-float", "--force", "-o", mpt, module], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for wav, mode in ((ours, interp), (linear, "linear")):
+            subprocess.run([xmrender, "--interp", mode, "-s", f"{wav_seconds(mpt):.3f}", module, wav], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        pairs = [agreement(tool, ours, mpt), agreement(tool, linear, mpt)]
+        for total, pair in zip(sums, pairs):
+            total[0] += pair[0] / len(modules)
+            total[1] += pair[1] / len(modules)
+        print(f"{os.path.basename(module):28}" + "".join(f" {w:13.3f} / {u:6.3f}" for w, u in pairs))
+    print(f"{'mean':28}" + "".join(f" {w:13.3f} / {u:6.3f}" for w, u in sums))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--xmrender")
+    parser.add_argument("--interp", choices=("cubic", "sinc"))
     args = parser.parse_args()
     build_release("xmrender", "band_agreement")
     xmrender = args.xmrender or os.path.join(BUILD, "tools", "xmrender", "xmrender")
     tool = os.path.join(BUILD, "bench", "band_agreement")
     modules = sorted(glob.glob(os.path.join(ROOT, "..", "shared", "fixtures", "xm", "songs", "*.xm")))
     scratch = tempfile.mkdtemp(prefix="quorbix-bands-")
+    if args.interp:
+        filtered_agreement(xmrender, tool, modules, scratch, args.interp)
+        shutil.rmtree(scratch, ignore_errors=True)
+        return
     mpt, xmp, ours = (os.path.join(scratch, name) for name in ("openmpt123.wav", "xmp.wav", "ours.wav"))
     print(f"{'module':28} {'ours~openmpt123':>16} {'ours~xmp':>16} {'openmpt123~xmp':>16}   (weighted / upper 5)")
     for module in modules:

@@ -13,7 +13,11 @@ second of wall time for a batch of at least 20 songs (the songs above, the
 effect fixtures, and copies when that is fewer) with -j 1 and -j 2, the
 best of N runs each; then the mixer's ns per voice-frame.
 
-Usage: python3 bench/render_speed.py [rounds] [folder of other .xm songs...]"""
+With --interp first, instead: xmrender with each of its interpolations
+against openmpt123 with its default filter (an 8-tap sinc), the same songs
+and measure; the ratios are ours over openmpt123's speed.
+
+Usage: python3 bench/render_speed.py [--interp] [rounds] [folder of other .xm songs...]"""
 
 import glob
 import os
@@ -48,14 +52,72 @@ def sound_seconds(wav):
     return (os.path.getsize(wav) - 44) / BYTES_PER_SECOND
 
 
+INTERPOLATIONS = ("none", "linear", "cubic", "sinc")
+
+
+def geometric_mean(values):
+    product = 1.0
+    for v in values:
+        product *= v
+    return product ** (1 / len(values))
+
+
+def interpolation_rows(xmrender, modules, runs):
+    """Each interpolation of ours against openmpt123's default filter."""
+    scratch = tempfile.mkdtemp(prefix="quorbix-bench-")
+    mpt = os.path.join(scratch, "openmpt123.wav")
+    ours = os.path.join(scratch, "xmrender.wav")
+    print(f"{'module':28} {'length s':>8} {'openmpt123 x':>13}" + "".join(f" {m + ' x':>9} {'ratio':>6}" for m in INTERPOLATIONS))
+    ratios = {m: [] for m in INTERPOLATIONS}
+    for module in modules:
+        name = os.path.basename(module)
+        if name == "music.xm":
+            name = os.path.basename(os.path.dirname(module)) + " music.xm"
+        peer = ["openmpt123", "--batch", "--quiet", "--samplerate", "44100", "--channels", "2", "--no-float",
+                "--force", "-o", mpt, module]
+        if cpu_seconds(peer, mpt) is None:
+            print(f"{name:28} openmpt123 failed")
+            continue
+        length = sound_seconds(mpt)
+        best = {}
+        for _ in range(runs):
+            best["openmpt123"] = min(best.get("openmpt123", 1e9), cpu_seconds(peer, mpt))
+            for mode in INTERPOLATIONS:
+                took = cpu_seconds([xmrender, "-q", "--interp", mode, "-s", f"{length:.3f}", module, ours], ours)
+                if took is not None:
+                    best[mode] = min(best.get(mode, took), took)
+        reference = length / max(best["openmpt123"], 1e-6)
+        line = f"{name:28} {length:8.1f} {reference:13.0f}"
+        for mode in INTERPOLATIONS:
+            if mode not in best:
+                line += f" {'failed':>9} {'':>6}"
+                continue
+            speed = sound_seconds(ours) / max(best[mode], 1e-6)  # every mode renders the same length
+            ratios[mode].append(speed / reference)
+            line += f" {speed:9.0f} {speed / reference:6.2f}"
+        print(line, flush=True)
+    for mode, values in ratios.items():
+        if values:
+            print(f"geometric mean of xmrender --interp {mode} / openmpt123 (default filter): "
+                  f"{geometric_mean(values):.2f}")
+    shutil.rmtree(scratch, ignore_errors=True)
+
+
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 3
+    args = sys.argv[1:]
+    interp = bool(args) and args[0] == "--interp"
+    if interp:
+        args = args[1:]
+    runs = int(args[0]) if args else 3
     build()
     xmrender = os.path.join(BUILD, "tools", "xmrender", "xmrender")
     modules = sorted(glob.glob(os.path.join(ROOT, "..", "shared", "fixtures", "xm", "songs", "*.xm")))
     modules += sorted(glob.glob(os.path.join(ROOT, "assets", "skins", "*", "music.xm")))
-    for folder in sys.argv[2:]:
+    for folder in args[1:]:
         modules += sorted(glob.glob(os.path.join(folder, "*.xm")))
+    if interp:
+        interpolation_rows(xmrender, modules, runs)
+        return
     peers = [p for p in ("openmpt123", "xmp") if shutil.which(p)]
     scratch = tempfile.mkdtemp(prefix="quorbix-bench-")
     print(f"{'module':28} {'length s':>8} {'xmrender x':>11}" + "".join(f" {p + ' x':>13} {'ratio':>6}" for p in peers))
@@ -97,10 +159,7 @@ def main():
         print(line, flush=True)
     for peer, values in ratios.items():
         if values:
-            product = 1.0
-            for v in values:
-                product *= v
-            print(f"geometric mean of xmrender / {peer}: {product ** (1 / len(values)):.2f}")
+            print(f"geometric mean of xmrender / {peer}: {geometric_mean(values):.2f}")
     shutil.rmtree(scratch, ignore_errors=True)
     batch_rows(xmrender, modules, runs)
     print()

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "trackplay/interpolation.hpp"
 #include "trackplay/mixer_passes.hpp"
 #include "trackplay/player.hpp"
 
@@ -310,14 +311,135 @@ uint64_t MixRamp(float* out, int32_t count, const int16_t* data, [[maybe_unused]
   return position;
 }
 
+// The values of linear interpolation, one frame or four.
+struct LinearReader {
+  const int16_t* data;
+  float One(uint64_t position) const { return ValueAt(data, position); }
+  __m128 Four(uint64_t p0, uint64_t p1, uint64_t p2, uint64_t p3) const { return ValuesAt(data, p0, p1, p2, p3); }
+};
+
+// Four int16 values as floats.
+inline __m128 Widen(__m128i values) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(values, values), 16)); }
+inline __m128 WidenHigh(__m128i values) {
+  return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(values, values), 16));
+}
+
+// The values of a filter (FilterSum's order), one frame or four. Taps that
+// would leave the values a voice may read straight are gathered first.
+struct FilterReader {
+  const Sample* sample;
+  const Filter* filter;
+  int64_t loopStart;
+  int64_t loopEnd;
+  int64_t readable;  // the data and its spare values
+  bool looped;
+
+  FilterReader(const Sample* s, const Filter* f)
+      : sample(s), filter(f), loopStart(s->loopStart), loopEnd(int64_t{s->loopStart} + s->loopLength),
+        readable(int64_t{s->length} + SpareSampleValues), looped(s->loopType == ForwardLoop || s->loopType == PingPongLoop) {}
+
+  // The values [lo, hi) a voice at `index` reads straight.
+  int64_t Lo(int64_t index) const { return looped && index >= loopStart && index < loopEnd ? loopStart : 0; }
+  int64_t Hi(int64_t index) const { return looped && index < loopEnd ? loopEnd : readable; }
+
+  // The four lanes s of FilterSum at a position.
+  __m128 Lanes(uint64_t position) const {
+    const int32_t taps = filter->taps;
+    const int64_t index = static_cast<int64_t>(position >> 32);
+    const int64_t first = index - (taps / 2 - 1);
+    if (first < Lo(index) || first + taps > Hi(index)) {
+      int16_t window[128];
+      GatherValues(*sample, index, first, taps, window);
+      return LanesOf(window, FilterRow(*filter, position), taps);
+    }
+    return LanesOf(sample->data + first, FilterRow(*filter, position), taps);
+  }
+  static __m128 LanesOf(const int16_t* values, const float* row, int32_t taps) {
+    if (taps == 4) {
+      return _mm_mul_ps(_mm_load_ps(row), Widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values))));
+    }
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+    __m128 a = _mm_mul_ps(_mm_load_ps(row), Widen(v));
+    __m128 b = _mm_mul_ps(_mm_load_ps(row + 4), WidenHigh(v));
+    for (int32_t g = 8; g < taps; g += 8) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + g));
+      a = _mm_add_ps(a, _mm_mul_ps(_mm_load_ps(row + g), Widen(v)));
+      b = _mm_add_ps(b, _mm_mul_ps(_mm_load_ps(row + g + 4), WidenHigh(v)));
+    }
+    return _mm_add_ps(a, b);
+  }
+  float One(uint64_t position) const {
+    const __m128 s = Lanes(position);
+    const __m128 t = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    return _mm_cvtss_f32(_mm_add_ss(t, _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 1, 1))));
+  }
+  __m128 Four(uint64_t p0, uint64_t p1, uint64_t p2, uint64_t p3) const {
+    __m128 s0, s1, s2, s3;
+    // When the lowest and highest frames read straight from one stretch,
+    // so do those between.
+    const int32_t taps = filter->taps;
+    const int64_t a = static_cast<int64_t>(std::min(std::min(p0, p1), std::min(p2, p3)) >> 32);
+    const int64_t b = static_cast<int64_t>(std::max(std::max(p0, p1), std::max(p2, p3)) >> 32);
+    const int64_t lo = Lo(a);
+    if (lo == Lo(b) && a - (taps / 2 - 1) >= lo && b + taps / 2 + 1 <= Hi(b) && Hi(a) == Hi(b)) {
+      s0 = LanesOf(sample->data + FirstTap(*filter, p0), FilterRow(*filter, p0), taps);
+      s1 = LanesOf(sample->data + FirstTap(*filter, p1), FilterRow(*filter, p1), taps);
+      s2 = LanesOf(sample->data + FirstTap(*filter, p2), FilterRow(*filter, p2), taps);
+      s3 = LanesOf(sample->data + FirstTap(*filter, p3), FilterRow(*filter, p3), taps);
+    } else {
+      s0 = Lanes(p0);
+      s1 = Lanes(p1);
+      s2 = Lanes(p2);
+      s3 = Lanes(p3);
+    }
+    _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+    return _mm_add_ps(_mm_add_ps(s0, s2), _mm_add_ps(s1, s3));
+  }
+};
+
+// MixRamp and MixSteady through a filter: gains that move by a step each
+// frame (+0 for fixed ones), handed back at the end.
+template <bool forward>
+uint64_t MixFiltered(float* out, int32_t count, const FilterReader& reader, uint64_t position, uint64_t step,
+                     float* gainLeft, float* gainRight, float stepLeft, float stepRight) {
+  __m128 gain = _mm_setr_ps(*gainLeft, *gainRight, 0.0f, 0.0f);
+  const __m128 gainStep = _mm_setr_ps(stepLeft, stepRight, 0.0f, 0.0f);
+  auto next = [step](uint64_t p) { return forward ? p + step : p - step; };
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const uint64_t p1 = next(position);
+    const uint64_t p2 = next(p1);
+    const uint64_t p3 = next(p2);
+    const __m128 g1 = _mm_add_ps(gain, gainStep);
+    const __m128 g2 = _mm_add_ps(g1, gainStep);
+    const __m128 g3 = _mm_add_ps(g2, gainStep);
+    AddFrames(out + 2 * i, reader.Four(position, p1, p2, p3), _mm_movelh_ps(gain, g1), _mm_movelh_ps(g2, g3));
+    gain = _mm_add_ps(g3, gainStep);
+    position = next(p3);
+  }
+  float left = _mm_cvtss_f32(gain);
+  float right = _mm_cvtss_f32(_mm_shuffle_ps(gain, gain, _MM_SHUFFLE(1, 1, 1, 1)));
+  for (; i < count; ++i) {
+    float a = reader.One(position);
+    position = next(position);
+    out[2 * i] += a * left;
+    out[2 * i + 1] += a * right;
+    left += stepLeft;
+    right += stepRight;
+  }
+  *gainLeft = left;
+  *gainRight = right;
+  return position;
+}
+
 
 // A voice inside a short loop, mixed frame by frame by its phase along the
 // loop (forward loops) or the round of a ping-pong loop, as TurnPingPong
 // reckons it: no boundary to look for and O(1) a frame whatever the step.
 // Positions, values and sums are those of passes from turn to turn, and a
 // running ramp's gains are rounded where such a pass would end.
-template <bool pingPong>
-int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, int64_t position, uint64_t step,
+template <bool pingPong, class Reader>
+int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const Reader& reader, int64_t position, uint64_t step,
                  int64_t loopStart, int64_t loopEnd) {
   const uint64_t length = static_cast<uint64_t>(loopEnd - loopStart);
   const uint64_t round = pingPong ? 2 * length - 1 : length;
@@ -340,7 +462,7 @@ int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, 
     float right = voice->currentRight / 256.0f / 255.0f;
     int32_t passStart = 0;
     for (; i < rampEnd; ++i) {
-      float a = ValueAt(data, at(phase));
+      float a = reader.One(at(phase));
       out[2 * i] += a * left;
       out[2 * i + 1] += a * right;
       left += voice->rampStepLeft;
@@ -381,10 +503,10 @@ int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, 
         each = at(phase);
         move();
       }
-      AddFrames(out + 2 * i, ValuesAt(data, p[0], p[1], p[2], p[3]), gains, gains);
+      AddFrames(out + 2 * i, reader.Four(p[0], p[1], p[2], p[3]), gains, gains);
     }
     for (; i < frames; ++i) {
-      float a = ValueAt(data, at(phase));
+      float a = reader.One(at(phase));
       out[2 * i] += a * gainLeft;
       out[2 * i + 1] += a * gainRight;
       move();
@@ -433,7 +555,7 @@ bool SkipSilent(Voice* voice, int64_t* position, int32_t frames, uint64_t step, 
   return true;
 }
 
-void MixVoice(Voice* voice, float* out, int32_t frames) {
+void MixVoice(Voice* voice, float* out, int32_t frames, Interpolation interpolation) {
   const Sample* sample = voice->sample;
   if (sample->length > LongestSample) {
     voice->sample = nullptr;
@@ -451,6 +573,7 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
   const bool looped = sample->loopType == ForwardLoop || sample->loopType == PingPongLoop;
   const bool shortLoop =
       looped && data != nullptr && step != 0 && static_cast<uint64_t>(loopEnd - loopStart) < ShortLoopSteps * step;
+  const Filter* filter = data != nullptr ? FilterFor(interpolation, step) : nullptr;
 
   while (frames > 0) {
     bool forward = voice->direction != Backward;
@@ -458,9 +581,16 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
     // Gains change only between calls: a voice inside a short loop is
     // walked to the end of the call.
     if (shortLoop && (forward ? position >= loopStart : position > loopStart) && position < loopEnd) {
-      position = sample->loopType == PingPongLoop
-                     ? WalkLoop<true>(voice, out, frames, data, position, step, loopStart, loopEnd)
-                     : WalkLoop<false>(voice, out, frames, data, position, step, loopStart, loopEnd);
+      const bool pingPong = sample->loopType == PingPongLoop;
+      if (filter != nullptr) {
+        const FilterReader reader(sample, filter);
+        position = pingPong ? WalkLoop<true>(voice, out, frames, reader, position, step, loopStart, loopEnd)
+                            : WalkLoop<false>(voice, out, frames, reader, position, step, loopStart, loopEnd);
+      } else {
+        const LinearReader reader{data};
+        position = pingPong ? WalkLoop<true>(voice, out, frames, reader, position, step, loopStart, loopEnd)
+                            : WalkLoop<false>(voice, out, frames, reader, position, step, loopStart, loopEnd);
+      }
       break;
     }
     if (!ramp && voice->targetLeft == 0 && voice->targetRight == 0 && data != nullptr &&
@@ -488,10 +618,18 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
       if (ramp) {
         float left = voice->currentLeft / 256.0f / 255.0f;
         float right = voice->currentRight / 256.0f / 255.0f;
-        to = forward ? MixRamp<true>(out, count, data, values, from, step, &left, &right, voice->rampStepLeft,
-                                     voice->rampStepRight)
-                     : MixRamp<false>(out, count, data, values, from, step, &left, &right, voice->rampStepLeft,
-                                      voice->rampStepRight);
+        if (filter != nullptr) {
+          const FilterReader reader(sample, filter);
+          to = forward ? MixFiltered<true>(out, count, reader, from, step, &left, &right, voice->rampStepLeft,
+                                           voice->rampStepRight)
+                       : MixFiltered<false>(out, count, reader, from, step, &left, &right, voice->rampStepLeft,
+                                            voice->rampStepRight);
+        } else {
+          to = forward ? MixRamp<true>(out, count, data, values, from, step, &left, &right, voice->rampStepLeft,
+                                       voice->rampStepRight)
+                       : MixRamp<false>(out, count, data, values, from, step, &left, &right, voice->rampStepLeft,
+                                        voice->rampStepRight);
+        }
         voice->currentLeft = RoundGain(left * 255.0f * 256.0f);
         voice->currentRight = RoundGain(right * 255.0f * 256.0f);
         voice->rampFrames -= count;
@@ -511,8 +649,14 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
       } else {
         float left = voice->targetLeft / 256.0f / 255.0f;
         float right = voice->targetRight / 256.0f / 255.0f;
-        to = forward ? MixSteady<true>(out, count, data, values, from, step, left, right)
-                     : MixSteady<false>(out, count, data, values, from, step, left, right);
+        if (filter != nullptr) {
+          const FilterReader reader(sample, filter);
+          to = forward ? MixFiltered<true>(out, count, reader, from, step, &left, &right, 0.0f, 0.0f)
+                       : MixFiltered<false>(out, count, reader, from, step, &left, &right, 0.0f, 0.0f);
+        } else {
+          to = forward ? MixSteady<true>(out, count, data, values, from, step, left, right)
+                       : MixSteady<false>(out, count, data, values, from, step, left, right);
+        }
       }
       position = static_cast<int64_t>(to);
     }
@@ -552,12 +696,12 @@ bool UseWideMixer(bool wanted) {
 
 void MixVoices(Player& player, float* out, int32_t frames) {
   for (Voice& voice : player.voices) {
-    if (voice.sample != nullptr) MixVoice(&voice, out, frames);
+    if (voice.sample != nullptr) MixVoice(&voice, out, frames, player.interpolation);
   }
 }
 
 void MixVoiceInto(Player& player, int32_t voice, float* out, int32_t frames) {
-  if (player.voices[voice].sample != nullptr) MixVoice(&player.voices[voice], out, frames);
+  if (player.voices[voice].sample != nullptr) MixVoice(&player.voices[voice], out, frames, player.interpolation);
 }
 
 void ConvertBlock(int16_t* destination, const float* source, int32_t frames) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "trackplay/interpolation.hpp"
 #include "trackplay/mixer.hpp"
 #include "trackplay/module.hpp"
 #include "trackplay/sequencer.hpp"
@@ -36,6 +37,8 @@ struct Player {
   float* mixBuffer = nullptr;  // 16-byte aligned
   int16_t* waveRing = nullptr;
   int32_t writeBlock = 0;  // 0..RingBlocks - 1, the next block to fill
+  // How voices read their samples; the plug-in keeps Linear.
+  Interpolation interpolation = Interpolation::Linear;
 };
 
 // Puts the module at its start on this player: silent voices, the

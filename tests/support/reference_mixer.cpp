@@ -3,21 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "trackplay/interpolation.hpp"
 #include "trackplay/mixer_passes.hpp"
 
 namespace {
 
 using namespace mixing;
 
+// A sample's value at a 32.32 position: linear from the two neighbours, or
+// through a filter one tap at a time.
+struct Reader {
+  const Sample* sample;
+  const Filter* filter;
+  float operator()(uint64_t position) const {
+    return filter != nullptr ? FilteredValueAt(*sample, *filter, position) : ValueAt(sample->data, position);
+  }
+};
+
 // Fixed gains, two frames at a time; the pass never crosses a boundary.
 template <bool forward>
-uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t position, uint64_t step,
+uint64_t MixSteady(float* out, int32_t count, const Reader& value, uint64_t position, uint64_t step,
                    float gainLeft, float gainRight) {
   int32_t i = 0;
   for (; i + 1 < count; i += 2) {
-    float a = ValueAt(data, position);
+    float a = value(position);
     position = forward ? position + step : position - step;
-    float b = ValueAt(data, position);
+    float b = value(position);
     position = forward ? position + step : position - step;
     out[2 * i] += a * gainLeft;
     out[2 * i + 1] += a * gainRight;
@@ -25,7 +36,7 @@ uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t posi
     out[2 * i + 3] += b * gainRight;
   }
   if (i < count) {
-    float a = ValueAt(data, position);
+    float a = value(position);
     position = forward ? position + step : position - step;
     out[2 * i] += a * gainLeft;
     out[2 * i + 1] += a * gainRight;
@@ -35,12 +46,12 @@ uint64_t MixSteady(float* out, int32_t count, const int16_t* data, uint64_t posi
 
 // Gains moving by a fixed step each frame; they are handed back at the end.
 template <bool forward>
-uint64_t MixRamp(float* out, int32_t count, const int16_t* data, uint64_t position, uint64_t step,
+uint64_t MixRamp(float* out, int32_t count, const Reader& value, uint64_t position, uint64_t step,
                  float* gainLeft, float* gainRight, float stepLeft, float stepRight) {
   float left = *gainLeft;
   float right = *gainRight;
   for (int32_t i = 0; i < count; ++i) {
-    float a = ValueAt(data, position);
+    float a = value(position);
     position = forward ? position + step : position - step;
     out[2 * i] += a * left;
     out[2 * i + 1] += a * right;
@@ -59,7 +70,7 @@ uint64_t MixRamp(float* out, int32_t count, const int16_t* data, uint64_t positi
 // Positions, values and sums are those of passes from turn to turn, and a
 // running ramp's gains are rounded where such a pass would end.
 template <bool pingPong>
-int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, int64_t position, uint64_t step,
+int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const Reader& value, int64_t position, uint64_t step,
                  int64_t loopStart, int64_t loopEnd) {
   const uint64_t length = static_cast<uint64_t>(loopEnd - loopStart);
   const uint64_t round = pingPong ? 2 * length - 1 : length;
@@ -82,7 +93,7 @@ int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, 
     float right = voice->currentRight / 256.0f / 255.0f;
     int32_t passStart = 0;
     for (; i < rampEnd; ++i) {
-      float a = ValueAt(data, at(phase));
+      float a = value(at(phase));
       out[2 * i] += a * left;
       out[2 * i + 1] += a * right;
       left += voice->rampStepLeft;
@@ -110,7 +121,7 @@ int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, 
     const float gainLeft = voice->targetLeft / 256.0f / 255.0f;
     const float gainRight = voice->targetRight / 256.0f / 255.0f;
     for (; i < frames; ++i) {
-      float a = ValueAt(data, at(phase));
+      float a = value(at(phase));
       out[2 * i] += a * gainLeft;
       out[2 * i + 1] += a * gainRight;
       move();
@@ -120,7 +131,7 @@ int64_t WalkLoop(Voice* voice, float* out, int32_t frames, const int16_t* data, 
   return static_cast<int64_t>(at(phase));
 }
 
-void MixVoice(Voice* voice, float* out, int32_t frames) {
+void MixVoice(Voice* voice, float* out, int32_t frames, Interpolation interpolation) {
   const Sample* sample = voice->sample;
   if (sample->length > LongestSample) {
     voice->sample = nullptr;
@@ -136,6 +147,7 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
   const bool looped = sample->loopType == ForwardLoop || sample->loopType == PingPongLoop;
   const bool shortLoop =
       looped && data != nullptr && step != 0 && static_cast<uint64_t>(loopEnd - loopStart) < ShortLoopSteps * step;
+  const Reader value{sample, data != nullptr ? FilterFor(interpolation, step) : nullptr};
 
   while (frames > 0) {
     bool forward = voice->direction != Backward;
@@ -144,8 +156,8 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
     // walked to the end of the call.
     if (shortLoop && (forward ? position >= loopStart : position > loopStart) && position < loopEnd) {
       position = sample->loopType == PingPongLoop
-                     ? WalkLoop<true>(voice, out, frames, data, position, step, loopStart, loopEnd)
-                     : WalkLoop<false>(voice, out, frames, data, position, step, loopStart, loopEnd);
+                     ? WalkLoop<true>(voice, out, frames, value, position, step, loopStart, loopEnd)
+                     : WalkLoop<false>(voice, out, frames, value, position, step, loopStart, loopEnd);
       break;
     }
     int64_t distance = forward ? (position > loopEnd ? length : loopEnd) - position : position - loopStart;
@@ -169,9 +181,9 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
       if (ramp) {
         float left = voice->currentLeft / 256.0f / 255.0f;
         float right = voice->currentRight / 256.0f / 255.0f;
-        to = forward ? MixRamp<true>(out, count, data, from, step, &left, &right, voice->rampStepLeft,
+        to = forward ? MixRamp<true>(out, count, value, from, step, &left, &right, voice->rampStepLeft,
                                      voice->rampStepRight)
-                     : MixRamp<false>(out, count, data, from, step, &left, &right, voice->rampStepLeft,
+                     : MixRamp<false>(out, count, value, from, step, &left, &right, voice->rampStepLeft,
                                       voice->rampStepRight);
         voice->currentLeft = RoundGain(left * 255.0f * 256.0f);
         voice->currentRight = RoundGain(right * 255.0f * 256.0f);
@@ -192,8 +204,8 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
       } else {
         float left = voice->targetLeft / 256.0f / 255.0f;
         float right = voice->targetRight / 256.0f / 255.0f;
-        to = forward ? MixSteady<true>(out, count, data, from, step, left, right)
-                     : MixSteady<false>(out, count, data, from, step, left, right);
+        to = forward ? MixSteady<true>(out, count, value, from, step, left, right)
+                     : MixSteady<false>(out, count, value, from, step, left, right);
       }
       position = static_cast<int64_t>(to);
     }
@@ -220,7 +232,7 @@ void MixVoice(Voice* voice, float* out, int32_t frames) {
 
 void ReferenceMixVoices(Player& player, float* out, int32_t frames) {
   for (Voice& voice : player.voices) {
-    if (voice.sample != nullptr) MixVoice(&voice, out, frames);
+    if (voice.sample != nullptr) MixVoice(&voice, out, frames, player.interpolation);
   }
 }
 
@@ -233,9 +245,9 @@ void ReferenceConvertBlock(int16_t* destination, const float* source, int32_t fr
 
 }  // namespace
 
-void ReferenceMixVoiceArray(Voice* voices, int32_t count, float* out, int32_t frames) {
+void ReferenceMixVoiceArray(Voice* voices, int32_t count, float* out, int32_t frames, Interpolation interpolation) {
   for (int32_t v = 0; v < count; ++v) {
-    if (voices[v].sample != nullptr) MixVoice(&voices[v], out, frames);
+    if (voices[v].sample != nullptr) MixVoice(&voices[v], out, frames, interpolation);
   }
 }
 

@@ -86,8 +86,9 @@ class MixerMatchTest : public testing::TestWithParam<bool> {
   void TearDown() override { UseWideMixer(true); }
 };
 
-TEST_P(MixerMatchTest, FastMixerMatchesTheFrameByFrameOneExactly) {
-  constexpr int Blocks = 10 * 50;  // the first 10 seconds
+// Plays every case for `blocks` blocks with both mixers reading samples the
+// same way, comparing mix, frames and voices after each block.
+void ExpectSameAsReference(Interpolation interpolation, int blocks) {
   std::vector<MatchCase> cases = MatchCases();
   if (cases.size() < 6) std::printf("no shared songs beside the repository: only the project's own modules\n");
   for (const MatchCase& c : cases) {
@@ -101,8 +102,10 @@ TEST_P(MixerMatchTest, FastMixerMatchesTheFrameByFrameOneExactly) {
     PlayerPtr reference = NewPlayer();
     ASSERT_TRUE(StartPlayer(*fast, fastModule.get()));
     ASSERT_TRUE(StartPlayer(*reference, referenceModule.get()));
+    fast->interpolation = interpolation;
+    reference->interpolation = interpolation;
     bool heard = false;
-    for (int b = 0; b < Blocks; ++b) {
+    for (int b = 0; b < blocks; ++b) {
       const size_t at = static_cast<size_t>(fast->writeBlock) * BlockFrames * OutputChannels;
       FillBlock(*fast);
       ReferenceFillBlock(*reference);
@@ -120,6 +123,28 @@ TEST_P(MixerMatchTest, FastMixerMatchesTheFrameByFrameOneExactly) {
     RemoveMemoryFiles();
   }
 }
+
+TEST_P(MixerMatchTest, FastMixerMatchesTheFrameByFrameOneExactly) {
+  ExpectSameAsReference(Interpolation::Linear, 10 * 50);  // the first 10 seconds
+}
+
+// The other interpolations against a reference that reads every tap on its
+// own through the endless signal: the fast filters' straight reads, gathered
+// edges and sums of four frames at once must give the same floats.
+class FilterMatchTest : public testing::TestWithParam<Interpolation> {};
+
+TEST_P(FilterMatchTest, FastFilterMatchesTheTapByTapOneExactly) {
+  ExpectSameAsReference(GetParam(), 2 * 50);  // two seconds: the reference's sinc is slow
+}
+
+std::string InterpolationName(const testing::TestParamInfo<Interpolation>& info) {
+  static const char* const names[] = {"None", "Linear", "Cubic", "Sinc"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpolations, FilterMatchTest,
+                         testing::Values(Interpolation::None, Interpolation::Cubic, Interpolation::Sinc),
+                         InterpolationName);
 
 INSTANTIATE_TEST_SUITE_P(Widths, MixerMatchTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Sse2"; });

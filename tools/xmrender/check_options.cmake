@@ -22,8 +22,8 @@ endfunction()
 # Help names every option; the version is one line.
 run(0 --help)
 foreach(option "-o FILE" "-O DIR" "-j N" "--force" "--loops N" "-s SECONDS" "--rate HZ" "--bits B" "--mono"
-               "--format F" "--stereo PCT" "--gain DB" "--fade SECONDS" "--stems" "--null" "--info" "--quiet"
-               "--help" "--version" "examples:")
+               "--format F" "--stereo PCT" "--gain DB" "--fade SECONDS" "--interp MODE" "--stems" "--null" "--info"
+               "--quiet" "--help" "--version" "examples:")
   string(FIND "${out}" "${option}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "--help does not mention ${option}")
@@ -39,7 +39,8 @@ foreach(bad "" "-s" "-s;abc" "-s;-1" "--loops;-1" "--loops;1.5" "--bogus" "a.xm;
             "--null;${MODULE};out.wav" "-o;x.wav;${MODULE};y.wav" "--info" "--rate;7999;${MODULE}"
             "--rate;44100.5;${MODULE}" "--bits;20;${MODULE}" "--format;ogg;${MODULE}" "--stereo;201;${MODULE}"
             "--gain;25;${MODULE}" "--fade;-1;${MODULE}" "-j;0;${MODULE}"
-            "--bits;32;${MODULE};x.flac" "--stems;${MODULE};-" "--stems;--null;${MODULE}")
+            "--bits;32;${MODULE};x.flac" "--stems;${MODULE};-" "--stems;--null;${MODULE}"
+            "--interp" "--interp;spline")
   run(2 ${bad})
   if(NOT err MATCHES "^xmrender: ")
     message(FATAL_ERROR "xmrender ${bad}: no reason given: ${err}")
@@ -61,6 +62,16 @@ run(0 --loops 2 -s 1.5 -o capped.wav ${MODULE})
 frames_of(${WORK}/capped.wav capped)
 if(NOT capped EQUAL 66150)
   message(FATAL_ERROR "-s 1.5 gave ${capped} frames")
+endif()
+
+# Linear is the default reading of samples, to the byte; the others differ.
+run(0 --interp linear ${MODULE} linear.wav)
+run(0 --interp sinc ${MODULE} sinc.wav)
+file(SHA256 ${WORK}/${stem}.wav default)
+file(SHA256 ${WORK}/linear.wav linear)
+file(SHA256 ${WORK}/sinc.wav sinc)
+if(NOT linear STREQUAL default OR sinc STREQUAL default)
+  message(FATAL_ERROR "--interp linear must give the default's bytes and sinc others")
 endif()
 
 # Standard output through a pipe gets the same bytes, sizes included.

@@ -80,6 +80,8 @@ const char* const HelpText =
     "                 up to 200 wider\n"
     "  --gain DB      louder (or softer, below 0) by DB decibels, -60 to 24\n"
     "  --fade SECONDS fade out over the last SECONDS of what is rendered\n"
+    "  --interp MODE  how samples are read between their values: none,\n"
+    "                 linear (the default, as the game plays), cubic or sinc\n"
     "  --stems        also one file per channel that is ever heard,\n"
     "                 NAME.chNN.wav beside NAME.wav; they add up to the mix\n"
     "\n"
@@ -107,6 +109,7 @@ const char* const HelpText =
     "  xmrender --rate 96000 --bits 24 song.xm hires.wav\n"
     "  xmrender --stereo 60 --gain -3 --fade 10 --loops 1 song.xm\n"
     "  xmrender --stems song.xm             song.wav, song.ch01.wav, ...\n"
+    "  xmrender --interp sinc song.xm       the smoothest reading of samples\n"
     "  xmrender --info *.xm\n";
 
 struct Options {
@@ -230,6 +233,11 @@ int ParseSoundOption(const std::string& arg, const char* (*value)(void*), void* 
     render.fadeSeconds = number;
   } else if (arg == "--stems") {
     render.stems = true;
+  } else if (arg == "--interp") {
+    const char* text = value(context);
+    if (text == nullptr || !ParseInterpolation(text, &render.interpolation)) {
+      return UsageError("--interp takes none, linear, cubic or sinc");
+    }
   } else {
     *taken = false;
   }

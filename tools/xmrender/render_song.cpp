@@ -272,6 +272,7 @@ RenderOutcome RenderSong(const Module& module, const std::string& title, const R
   }
   PlayerPtr player = NewPlayer();
   player->outputRate = settings.shape.rate;
+  player->interpolation = settings.interpolation;
   ResetPlayer(*player, &module);
 
   const bool plain = PlainSound(settings);

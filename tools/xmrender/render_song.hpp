@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sound_file.hpp"
+#include "trackplay/interpolation.hpp"
 #include "trackplay/module.hpp"
 
 struct RenderSettings {
@@ -18,6 +19,7 @@ struct RenderSettings {
   double gain = 1.0;           // a factor on every value
   double fadeSeconds = 0.0;    // fades out over the last this many seconds
   bool stems = false;          // a file per channel heard, besides the mix
+  Interpolation interpolation = Interpolation::Linear;  // how samples are read
   uint64_t frames = 0;         // the length, at shape.rate
 };
 
