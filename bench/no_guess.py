@@ -2,8 +2,8 @@
 
 Builds no_guess_bench without sanitizers (build/bench) and prints, for the
 three presets and a 49 x 49 field at 20 % mines, the median and worst
-dealing time over 1000 seeds (each with its own first click; the dealing
-thread's processor time, so a busy machine does not blur it) and the share
+dealing time over 1000 seeds (each with its own first click; wall-clock
+time, so run it on a quiet machine) and the share
 of dealt fields the solver clears from that click, one line per case:
 `expert median_ms=12.3 worst_ms=140.0 cleared=100.0%`.
 

@@ -25,6 +25,8 @@
 #define IDC_WIDTH_LABEL 2008
 #define IDC_HEIGHT_LABEL 2009
 #define IDC_MINES_LABEL 2010
+/* Made at run time below the others: the resource itself is unchanged. */
+#define IDC_NO_GUESSING 2012
 
 /* The name dialog. */
 #define IDC_NAME 77
@@ -62,6 +64,9 @@ constexpr uint32_t ChordRequest = 14701;
 constexpr uintptr_t ChordRequestTag = 14702;
 // A message to the main window: the cell repaints asked for since are due.
 constexpr uint32_t CellPaintRequest = 14703;
+// A message to the main window: a no-guess deal is done; the second
+// parameter is the deal (see app/no_guess_win.hpp).
+constexpr uint32_t NoGuessDealt = 14704;
 #endif
 
 #endif
