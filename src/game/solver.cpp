@@ -130,16 +130,19 @@ FieldSolver::FieldSolver(int32_t rows, int32_t columns, int32_t mines, const uin
 }
 
 template <typename Visit>
-void FieldSolver::ForAround(int32_t cell, Visit visit) const {
+void FieldSolver::ForWithin(int32_t cell, int32_t reach, Visit visit) const {
   const int32_t r = cell / columns;
   const int32_t c = cell % columns;
-  for (int32_t dr = -1; dr <= 1; ++dr) {
-    for (int32_t dc = -1; dc <= 1; ++dc) {
-      const int32_t nr = r + dr;
-      const int32_t nc = c + dc;
-      if ((dr != 0 || dc != 0) && nr >= 0 && nr < rows && nc >= 0 && nc < columns) visit(nr * columns + nc);
+  for (int32_t nr = std::max(r - reach, 0); nr <= std::min(r + reach, rows - 1); ++nr) {
+    for (int32_t nc = std::max(c - reach, 0); nc <= std::min(c + reach, columns - 1); ++nc) {
+      if (nr != r || nc != c) visit(nr * columns + nc);
     }
   }
+}
+
+template <typename Visit>
+void FieldSolver::ForAround(int32_t cell, Visit visit) const {
+  ForWithin(cell, 1, visit);
 }
 
 FieldSolver::Area FieldSolver::AreaOf(int32_t cell) const {
@@ -247,46 +250,43 @@ bool FieldSolver::ApplySingle(int32_t cell) {
 bool FieldSolver::ApplyPairs(int32_t cell) {
   const Area a = AreaOf(cell);
   if (a.size == 0) return false;
-  const int32_t r = cell / columns;
-  const int32_t c = cell % columns;
   // Two numbers share neighbours only within two cells of each other.
-  for (int32_t dr = -2; dr <= 2; ++dr) {
-    for (int32_t dc = -2; dc <= 2; ++dc) {
-      const int32_t nr = r + dr;
-      const int32_t nc = c + dc;
-      if ((dr == 0 && dc == 0) || nr < 0 || nr >= rows || nc < 0 || nc >= columns) continue;
-      const int32_t other = nr * columns + nc;
-      if (number[static_cast<size_t>(other)] < 0) continue;
-      const Area b = AreaOf(other);
-      if (b.size == 0) continue;
-      int32_t onlyA[8], onlyB[8];
-      int32_t sizeA = 0, sizeB = 0;
-      for (int32_t i = 0; i < a.size; ++i) {
-        if (std::find(b.cells, b.cells + b.size, a.cells[i]) == b.cells + b.size) onlyA[sizeA++] = a.cells[i];
-      }
-      for (int32_t i = 0; i < b.size; ++i) {
-        if (std::find(a.cells, a.cells + a.size, b.cells[i]) == a.cells + a.size) onlyB[sizeB++] = b.cells[i];
-      }
-      if (sizeA + sizeB == 0 || sizeA == a.size) continue;  // the same cells, or none shared
-      // The mines only A's cells hold minus those only B's hold is need(A)
-      // minus need(B); when that is all of A's own cells, they are mines and
-      // B's own cells are safe (a subset is the case of A's own being none).
-      const int32_t difference = a.need - b.need;
-      const int32_t* mineCells = nullptr;
-      const int32_t* safeCells = nullptr;
-      int32_t mineCount = 0, safeCount = 0;
-      if (difference == sizeA) {
-        mineCells = onlyA, mineCount = sizeA, safeCells = onlyB, safeCount = sizeB;
-      } else if (-difference == sizeB) {
-        mineCells = onlyB, mineCount = sizeB, safeCells = onlyA, safeCount = sizeA;
-      } else {
-        continue;
-      }
-      if (mineCount + safeCount == 0) continue;
-      for (int32_t i = 0; i < mineCount; ++i) Learn(mineCells[i], Knowledge::Mine);
-      for (int32_t i = 0; i < safeCount; ++i) Learn(safeCells[i], Knowledge::Safe);
-      return true;
+  int32_t others[24];
+  int32_t otherCount = 0;
+  ForWithin(cell, 2, [&](int32_t n) {
+    if (number[static_cast<size_t>(n)] >= 0) others[otherCount++] = n;
+  });
+  for (int32_t o = 0; o < otherCount; ++o) {
+    const int32_t other = others[o];
+    const Area b = AreaOf(other);
+    if (b.size == 0) continue;
+    int32_t onlyA[8], onlyB[8];
+    int32_t sizeA = 0, sizeB = 0;
+    for (int32_t i = 0; i < a.size; ++i) {
+      if (std::find(b.cells, b.cells + b.size, a.cells[i]) == b.cells + b.size) onlyA[sizeA++] = a.cells[i];
     }
+    for (int32_t i = 0; i < b.size; ++i) {
+      if (std::find(a.cells, a.cells + a.size, b.cells[i]) == a.cells + a.size) onlyB[sizeB++] = b.cells[i];
+    }
+    if (sizeA + sizeB == 0 || sizeA == a.size) continue;  // the same cells, or none shared
+    // The mines only A's cells hold minus those only B's hold is need(A)
+    // minus need(B); when that is all of A's own cells, they are mines and
+    // B's own cells are safe (a subset is the case of A's own being none).
+    const int32_t difference = a.need - b.need;
+    const int32_t* mineCells = nullptr;
+    const int32_t* safeCells = nullptr;
+    int32_t mineCount = 0, safeCount = 0;
+    if (difference == sizeA) {
+      mineCells = onlyA, mineCount = sizeA, safeCells = onlyB, safeCount = sizeB;
+    } else if (-difference == sizeB) {
+      mineCells = onlyB, mineCount = sizeB, safeCells = onlyA, safeCount = sizeA;
+    } else {
+      continue;
+    }
+    if (mineCount + safeCount == 0) continue;
+    for (int32_t i = 0; i < mineCount; ++i) Learn(mineCells[i], Knowledge::Mine);
+    for (int32_t i = 0; i < safeCount; ++i) Learn(safeCells[i], Knowledge::Safe);
+    return true;
   }
   return false;
 }

@@ -75,6 +75,9 @@ class FieldSolver {
  private:
   struct Area;  // one constraint: a number's undecided neighbours
 
+  // Visits the cells up to `reach` rows and columns away, not the cell itself.
+  template <typename Visit>
+  void ForWithin(int32_t cell, int32_t reach, Visit visit) const;
   template <typename Visit>
   void ForAround(int32_t cell, Visit visit) const;
   Area AreaOf(int32_t cell) const;
