@@ -2,8 +2,8 @@
 
 import time
 
-from game_e2e import Fixture, check
-from gamelib import layout, run_named_test, wait_for, window_probe
+from game_e2e import BEGINNER, Fixture, check
+from gamelib import SETTINGS_KEY, layout, run, run_named_test, wait_for, window_probe
 
 EXPERT_NO_GUESS = {"Field": ("REG_DWORD", 2002), "Width": ("REG_SZ", "32"), "Height": ("REG_SZ", "16"),
                    "Mines": ("REG_SZ", "99"), "NoGuessing": ("REG_SZ", "1")}
@@ -57,6 +57,24 @@ def test_dense(f):
         f.click_cell(game, 8, 16)
         time.sleep(1.5)
         check(not game.exists("No guessing"), "the notice came twice")
+    finally:
+        game.stop()
+
+
+def test_no_best_time(f):
+    # A no-guess win is another game: it asks no name and keeps no best time
+    # (a mine-free Beginner field is won by its first click).
+    f.place = layout(f.skin, 9, 9, 10)
+    game = f.start(settings=dict(BEGINNER, Mines=("REG_SZ", "0"), NoGuessing=("REG_SZ", "1")))
+    try:
+        f.click_cell(game, 0, 0)
+        check(wait_for(lambda: game.exists("Congratulations!"), timeout=15), "no win message")
+        window_probe(f.dist, "close", "Congratulations!")
+        check(wait_for(lambda: not game.exists("Congratulations!")), "the win message stays")
+        time.sleep(1.5)
+        check(not game.exists("Your name for the High Score!"), "a no-guess win asked for a name")
+        stored = run("wine", "reg", "query", SETTINGS_KEY, check=False).stdout.upper()
+        check("416E6F6E696D".upper() not in stored, "a no-guess win was written as a best time")  # "Anonim"
     finally:
         game.stop()
 
