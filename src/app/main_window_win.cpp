@@ -14,6 +14,7 @@
 #include "app/cell_buttons_win.hpp"
 #include "app/game_platform_win.hpp"
 #include "app/keyboard_play_win.hpp"
+#include "app/no_guess_win.hpp"
 #include "app/skin_choice_win.hpp"
 #include "app/zoom_menu_win.hpp"
 #include "base/random.hpp"
@@ -41,15 +42,27 @@ class WindowClickShell : public ClickShell {
     MessageBoxA(shell.mainWindow, text, caption, MB_ICONINFORMATION);
     return watch.FieldStands();
   }
-  void RecordHighScore(uint32_t seconds) override { ::RecordHighScore(shell.mainWindow, shell.settings, seconds); }
+  void RecordHighScore(uint32_t seconds) override {
+    // A field dealt without guesses is another game: its wins stay out of
+    // the best times, which compare the ordinary deals.
+    if (!dealtNoGuess) ::RecordHighScore(shell.mainWindow, shell.settings, seconds);
+  }
 
  private:
   Shell& shell;
+  // Taken before the click is shown: the win message may outlive the field.
+  const bool dealtNoGuess = shell.game.dealtNoGuess;
 };
 
 void Finish(Shell& shell, const ClickResult& result) {
   WindowClickShell clickShell(shell);
   FinishClick(shell.game, result, clickShell);
+}
+
+// Uncovers a field cell the player clicked (or a no-guess deal brought back).
+void FinishUncover(Shell& shell, int32_t id) {
+  Finish(shell, UncoverCell(shell.game, id));
+  ShowPendingNoGuessNotice(shell);
 }
 
 // The configured field is the settings'; the game takes it from here
@@ -63,6 +76,7 @@ void CarryConfiguredField(Shell& shell) {
 
 // A new field of the configured size.
 void StartNewField(Shell& shell) {
+  CancelNoGuessDeal(shell);
   CarryConfiguredField(shell);
   NewField(shell.mainWindow);
 }
@@ -150,7 +164,8 @@ void HandleCommand(Shell& shell, HWND window, WPARAM command) {
   }
   if (HandleZoomCommand(shell, command)) return;
   if (command >= FirstCellId && command <= 9999) {
-    Finish(shell, UncoverCell(shell.game, static_cast<int32_t>(LOWORD(command))));
+    const auto id = static_cast<int32_t>(LOWORD(command));
+    if (!TakeClickForNoGuessDeal(shell, id)) FinishUncover(shell, id);
   }
 }
 
@@ -345,6 +360,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       // Another monitor's DPI: the zoom may change, the layout with it.
       ZoomWindow(window);
       return 0;
+    case NoGuessDealt:
+      if (const int32_t id = AdoptNoGuessDeal(*shell, lParam); id != 0) FinishUncover(*shell, id);
+      return 1;
     case WM_DESTROY:
       EndGame(*shell, window);
       return 1;

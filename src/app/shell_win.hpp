@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/cell_buttons_win.hpp"
+#include "app/no_guess_win.hpp"
 #include "credits/credits_win.hpp"
 #include "game/game_state.hpp"
 #include "plugins/plugin_host_win.hpp"
@@ -39,6 +40,8 @@ struct Shell {
   CellButtons buttons;
   // The credits scene's window, on a thread of its own while it is open.
   CreditsWindow credits;
+  // A no-guess deal under way, and the notice of ordinary deals.
+  NoGuessDealing dealing;
 };
 
 // The shell of the main window (its user data, set on creation); none

@@ -25,6 +25,8 @@
 #define IDC_WIDTH_LABEL 2008
 #define IDC_HEIGHT_LABEL 2009
 #define IDC_MINES_LABEL 2010
+/* Made at run time below the others: the resource itself is unchanged. */
+#define IDC_NO_GUESSING 2012
 
 /* The name dialog. */
 #define IDC_NAME 77
@@ -69,6 +71,10 @@ constexpr uint32_t PlayKeyRequest = 14704;
 // The popup menu's "Zoom" submenu: automatic, then 1x to 4x in order.
 constexpr uint32_t CommandZoomAutomatic = 10200;
 constexpr uint32_t CommandZoomFirst = 10201;  // 1x; CommandZoomFirst + 3 is 4x
+
+// A message to the main window: a no-guess deal is done; the second
+// parameter is the deal (see app/no_guess_win.hpp).
+constexpr uint32_t NoGuessDealt = 14705;
 #endif
 
 #endif

@@ -31,6 +31,11 @@ uint32_t NextRandom(uint32_t limit) {
   return limit != 0 ? t % limit : 0;
 }
 
+uint32_t NextRandomFrom(uint32_t& state, uint32_t limit) {
+  state = Step(state);
+  return limit != 0 ? state % limit : 0;
+}
+
 void SeedRandom(uint32_t tickCount) {
   randomState.fetch_xor(tickCount, std::memory_order_relaxed);
   const uint32_t x = NextRandom(16777215u);

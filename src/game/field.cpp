@@ -42,6 +42,8 @@ void ResetFieldState(Game& game) {
   state.startTick = 0;
   game.cellTable.controlCount = 0;
   state.minesPlaced = 0;
+  game.dealtNoGuess = false;
+  game.fieldsStarted += 1;
   ClampConfiguredField(game);
   state.fieldRows = state.rows;
   state.fieldColumns = state.columns;

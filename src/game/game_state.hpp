@@ -87,5 +87,11 @@ struct Game {
   CellTable cellTable;
   MineMap mineMap;
   void* fieldHeap = nullptr;  // holds the table, the records and the map
+  // The field's mines were dealt so that logic alone clears it (the
+  // "No guessing" option); such wins keep out of the best-time tables.
+  bool dealtNoGuess = false;
+  // Counts the fields started, so that work begun for one field is not
+  // applied to a later one.
+  uint32_t fieldsStarted = 0;
 };
 

@@ -49,6 +49,9 @@ struct Settings {
   char storedSkin[SkinFolderSize] = "";
   // The last name typed for the high-score table.
   char PlayerName[PlayerNameSize] = "";
+  // "No guessing": 1 deals each field so that logic alone clears it. Off
+  // until the player turns it on (registry value "NoGuessing").
+  int32_t noGuessing = 0;
   // How many Options dialogs are open (F3 opens none while one is).
   int32_t optionsOpen = 0;
 };

@@ -79,6 +79,12 @@ void LoadSettings(Settings& settings) {
   LoadNumber(key, "Width", beginner.columns, settings.field.columns);
   LoadNumber(key, "Height", beginner.rows, settings.field.rows);
   LoadNumber(key, "Mines", beginner.mines, settings.field.mines);
+  // Off unless stored on; never written back, as the player never chose it.
+  int32_t noGuessing = 0;
+  settings.noGuessing = !ReadValue(key, "NoGuessing", bytes, StoredTextLimit) &&
+                                !ReadStoredNumber("NoGuessing", bytes, noGuessing) && noGuessing != 0
+                            ? 1
+                            : 0;
   refused = ReadValue(key, "Skin", bytes, StoredTextLimit);
   if (!refused) refused = ReadStoredText("Skin", bytes, settings.storedSkin);
   // Never chosen: the skin shipped beside the game, kept as a pick from
@@ -262,8 +268,29 @@ void SaveSettings(HWND dialog, Settings& settings) {
   char mines[FormatDecimalSize];
   FormatDecimal(settings.field.mines, mines);
   WriteText(key, "Mines", mines);
+  settings.noGuessing = IsDlgButtonChecked(dialog, IDC_NO_GUESSING) == BST_CHECKED ? 1 : 0;
+  WriteText(key, "NoGuessing", settings.noGuessing != 0 ? "1" : "0");
   WriteText(key, "Skin", settings.storedSkin);
   RegCloseKey(key);
+}
+
+// "No guessing" takes a row of its own below the field's controls; the
+// dialog grows by that row.
+void AddNoGuessingBox(HWND dialog, const Settings& settings) {
+  RECT box{2, 55, 2 + 72, 55 + 9};
+  MapDialogRect(dialog, &box);
+  HWND check = CreateWindowExA(0, "Button", "No guessing", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                               box.left, box.top, box.right - box.left, box.bottom - box.top, dialog,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_NO_GUESSING)),
+                               GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(check, WM_SETFONT, static_cast<WPARAM>(SendMessageA(dialog, WM_GETFONT, 0, 0)), FALSE);
+  CheckDlgButton(dialog, IDC_NO_GUESSING, settings.noGuessing != 0 ? BST_CHECKED : BST_UNCHECKED);
+  RECT row{0, 0, 0, 13};
+  MapDialogRect(dialog, &row);
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + row.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -284,6 +311,7 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       SendDlgItemMessageA(dialog, MinesBox, EM_LIMITTEXT, 4, 0);
       LoadSettings(settings);
       FillOptionsDialog(dialog);
+      AddNoGuessingBox(dialog, settings);
       return TRUE;
     }
     case WM_COMMAND: {
