@@ -42,6 +42,9 @@ void ResetFieldState(Game& game) {
   state.startTick = 0;
   game.cellTable.controlCount = 0;
   state.minesPlaced = 0;
+  game.play.paused = false;
+  game.play.clicks = 0;
+  game.play.endTick = 0;
   ClampConfiguredField(game);
   state.fieldRows = state.rows;
   state.fieldColumns = state.columns;

@@ -1,0 +1,85 @@
+// The player's statistics: per kind of field, the games played and won,
+// the winning streaks, the average winning time and the best 3BV/s; and the
+// last game's measure. Kept in values of their own under the game's key,
+// one per row, so a damaged value loses only its own row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/high_scores.hpp"
+
+// The rows of the statistics, in the order shown. A new kind of row is
+// added before StatsRowCount, with a value name of its own.
+enum StatsRowKind : int32_t {
+  BeginnerRow = 0,
+  IntermediateRow = 1,
+  ExpertRow = 2,
+  CustomRow = 3,  // every other field, the extra preset among them
+  StatsRowCount
+};
+
+struct StatsRow {
+  uint32_t played = 0;
+  uint32_t won = 0;
+  uint32_t currentStreak = 0;
+  uint32_t longestStreak = 0;
+  uint64_t wonHundredths = 0;  // the winning times added up
+  uint32_t bestRate = 0;       // the best 3BV/s of a win, in thousandths
+  bool operator==(const StatsRow&) const = default;
+};
+
+struct LastGame {
+  bool present = false;
+  bool won = false;
+  uint32_t hundredths = 0;
+  uint32_t boardValue = 0;
+  uint32_t clicks = 0;
+  bool operator==(const LastGame&) const = default;
+};
+
+struct Statistics {
+  StatsRow rows[StatsRowCount];
+  LastGame last;
+};
+
+// A game that ended, as the statistics count it.
+struct FinishedGame {
+  StatsRowKind row = CustomRow;
+  bool won = false;
+  uint32_t hundredths = 0;
+  uint32_t boardValue = 0;
+  uint32_t clicks = 0;
+};
+
+// The row of a field: the three standard fields by their size and mines,
+// whatever preset made them; any other is Custom.
+StatsRowKind StatsRowOf(int32_t columns, int32_t rows, int32_t mines);
+const char* StatsRowCaption(StatsRowKind row);
+// The registry value of a row, and of the last game.
+const char* StatsValueName(StatsRowKind row);
+constexpr const char* LastGameValueName = "Last game";
+
+void RecordGame(Statistics& statistics, const FinishedGame& game);
+
+// 3BV per second in thousandths; 0 for a game without time.
+uint32_t BoardRate(uint32_t boardValue, uint32_t hundredths);
+
+// The stored forms: fixed sizes, little-endian. A value of another size, or
+// whose numbers contradict each other, decodes as refused.
+std::vector<uint8_t> EncodeStatsRow(const StatsRow& row);
+bool DecodeStatsRow(const std::vector<uint8_t>& bytes, StatsRow& row);
+std::vector<uint8_t> EncodeLastGame(const LastGame& last);
+bool DecodeLastGame(const std::vector<uint8_t>& bytes, LastGame& last);
+
+// Reads every value; one missing or refused reads as empty, the others keep
+// theirs. Nothing is written back until the next game is recorded.
+Statistics LoadStatistics(ScoreStore& store);
+void SaveStatistics(ScoreStore& store, const Statistics& statistics);
+// Empties every row and the last game (the best-time tables are left alone).
+void ResetStatistics(ScoreStore& store);
+
+// The text of the best-times window: the three best-time tables (the
+// stored nine lines), the rows, and the last game, one line each.
+std::string FormatBestTimes(const char (&scoreLines)[HighScoreTableSize], const Statistics& statistics);
