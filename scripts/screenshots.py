@@ -78,11 +78,36 @@ def field_shot(f, out, name, preset, skin_folder=None):
         raise
 
 
+def player_shots(f, out):
+    """The Best times window after a few games, and a paused field."""
+    f.place = layout(f.skin, 9, 9, 10)
+    game = Game(f.dist, f.skin_folder, settings=settings("beginner"))
+    try:
+        open_field(f, game, 9, 9, 20)
+        time.sleep(2.2)
+        game.key("p")
+        time.sleep(1.0)
+        f.settle(game)
+        shoot(os.path.join(out, "paused.png"), [game_box(game)])
+        game.key("p")
+        time.sleep(0.5)
+        game.key("F4")
+        wait_for(lambda: window_box("Best times"), timeout=15)
+        time.sleep(0.5)
+        shoot(os.path.join(out, "best-times.png"), [window_box("Best times")])
+        window_probe(f.dist, "close", "Best times")
+    finally:
+        game.stop()
+
+
 def main():
     dist, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     skins = os.path.join(dist, "skins")
     f = Fixture(dist, os.path.join(skins, "default"), os.path.join(out, ".."))
+    if sys.argv[3:] == ["players"]:
+        player_shots(f, out)
+        return
 
     field_shot(f, out, "expert.png", "expert").stop()
 
@@ -121,6 +146,8 @@ def main():
         shoot(os.path.join(out, "credits-model.png"), [game_box(game), scene[:4]])
     finally:
         game.stop()
+
+    player_shots(f, out)
 
     for name in sorted(os.listdir(skins)):
         folder = os.path.join(skins, name)

@@ -82,9 +82,17 @@ void TrackLeaving(CellButtons& b, HWND window) {
   b.refreshing = false;
 }
 
-void DrawCellLook(const Cell* cell, HBITMAP sheet, int32_t column, int32_t row, HDC target = nullptr) {
-  DrawSprite(static_cast<HWND>(cell->window), sheet, 0, 0, cell->width, cell->height, column, row, target, nullptr,
-             0, 0);
+// A covered cell with a question mark shows it over its covered or hover
+// look; pressed, it shows the pressed look alone.
+bool ShowsQuestionMark(const Cell* cell, int32_t look) {
+  return cell->uncovered == 0 && cell->questionMark != 0 && (look == CoveredLook || look == HoverLook);
+}
+
+void DrawCellLook(const Skin& skin, const Cell* cell, int32_t column, int32_t row, HDC target = nullptr) {
+  HWND window = static_cast<HWND>(cell->window);
+  DrawSprite(window, skin.SkinImages[CellsSheet], 0, 0, cell->width, cell->height, column, row, target, nullptr, 0,
+             0);
+  if (ShowsQuestionMark(cell, column)) DrawQuestionMark(skin, window, target, 0, 0, cell->width, cell->height);
 }
 
 // The main window chords the cell when the queue reaches the request.
@@ -97,13 +105,15 @@ void PostChordRequest(CellButtons& b, Cell* cell) {
 void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
   Game& game = *b.game;
   const Skin& skin = *b.skin;
+  // A cell's own drawing is not clipped by the pause plate above it.
+  if (game.play.paused && (message == WM_MOUSEHOVER || message == WM_MOUSELEAVE)) return;
   switch (message) {
     case WM_MOUSEHOVER: {
       const int32_t look = cell->uncovered ? cell->spriteColumn
                            : cell->pressed ? EmptyLook
                            : cell->flagged ? FlagLook
                                            : HoverLook;
-      DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1);
+      DrawCellLook(skin, cell, look, 1);
       // The look is up: from now on only the pointer's leaving matters.
       TrackLeaving(b, static_cast<HWND>(cell->window));
       break;
@@ -116,7 +126,7 @@ void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
     case WM_MOUSELEAVE: {
       cell->pressed = 0;
       const int32_t look = cell->uncovered ? cell->spriteColumn : cell->flagged ? FlagLook : CoveredLook;
-      DrawCellLook(cell, skin.SkinImages[CellsSheet], look, 1);
+      DrawCellLook(skin, cell, look, 1);
       break;
     }
     case WM_LBUTTONDOWN:
@@ -249,7 +259,9 @@ void PaintCurrentLook(CellButtons& b, const Cell* cell, HDC target) {
     DrawControlLook(b, cell, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
     return;
   }
-  DrawCellLook(cell, b.skin->SkinImages[CellsSheet], FieldCellLook(cell, over), 1, target);
+  // A paused field's cells stay under the plate; resuming paints them all.
+  if (b.game->play.paused) return;
+  DrawCellLook(*b.skin, cell, FieldCellLook(cell, over), 1, target);
 }
 
 // Draws every field cell asked for since the last time, in its current
@@ -262,6 +274,10 @@ void PaintAskedCells(CellButtons& b) {
   const Skin& skin = *b.skin;
   std::vector<int32_t> ids;
   ids.swap(b.askedRepaints);
+  if (game.play.paused) {
+    for (const int32_t id : ids) b.repaintAsked[static_cast<size_t>(id - FirstCellId)] = 0;
+    return;
+  }
   POINT pointer;
   GetCursorPos(&pointer);
   POINT origin{0, 0};
@@ -278,8 +294,12 @@ void PaintAskedCells(CellButtons& b) {
     // Away from the pointer a cell shows its plain look (Windows would post
     // it a leave message; wine posts nothing).
     if (!over) cell->pressed = 0;
-    DrawSprite(owner, skin.SkinImages[CellsSheet], cell->left, cell->top, cell->width, cell->height,
-               FieldCellLook(cell, over), 1, target, sheetContext, 0, 0);
+    const int32_t look = FieldCellLook(cell, over);
+    DrawSprite(owner, skin.SkinImages[CellsSheet], cell->left, cell->top, cell->width, cell->height, look, 1, target,
+               sheetContext, 0, 0);
+    if (ShowsQuestionMark(cell, look)) {
+      DrawQuestionMark(skin, owner, target, cell->left, cell->top, cell->width, cell->height);
+    }
     if (over) TrackPointerOn(b, static_cast<HWND>(cell->window));
   }
   DeleteDC(sheetContext);

@@ -39,6 +39,10 @@ struct Shell {
   CellButtons buttons;
   // The credits scene's window, on a thread of its own while it is open.
   CreditsWindow credits;
+  // The plate that hides a paused field (made at the first pause), and
+  // whether the window is minimised (restoring it resumes the game).
+  HWND pausePlate = nullptr;
+  bool minimised = false;
 };
 
 // The shell of the main window (its user data, set on creation); none

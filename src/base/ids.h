@@ -30,6 +30,12 @@
 #define IDC_NAME 77
 #define IDC_NAME_OK 78
 
+/* The best-times window and the Options dialog's marks box. */
+#define IDD_BEST_TIMES 104
+#define IDC_MARKS 2012
+#define IDC_BEST_TIMES_TEXT 2020
+#define IDC_RESET_STATISTICS 2021
+
 #ifndef RC_INVOKED
 #include <cstdint>
 
@@ -41,6 +47,9 @@ enum MenuCommand : uint32_t {
   CommandLoadMusic = 10004,
   CommandPause = 10005,  // its text says "Play" while the music is paused
   CommandStop = 10006,
+  // Items after the menu's own: the best times and the About box.
+  CommandBestTimes = 10101,
+  CommandAbout = 10102,
 };
 
 // The game's keys F1-F3, as WM_HOTKEY identifiers posted to the main window.
@@ -49,6 +58,8 @@ enum HotKeyId : int32_t {
   HotKeyCredits = 555,  // F1
   HotKeyNewField = 556,  // F2
   HotKeyOptions = 557,  // F3
+  HotKeyBestTimes = 570,  // F4
+  HotKeyPauseGame = 571,  // P or the Pause key, with the game window in front
 };
 
 // Timers: the game clock on the main window; the hover poll on each

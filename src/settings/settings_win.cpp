@@ -78,6 +78,9 @@ void LoadSettings(Settings& settings) {
   LoadNumber(key, "Width", beginner.columns, settings.field.columns);
   LoadNumber(key, "Height", beginner.rows, settings.field.rows);
   LoadNumber(key, "Mines", beginner.mines, settings.field.mines);
+  // Off unless the Options turned it on; nothing is stored before that.
+  refused = ReadValue(key, "Marks", bytes, 4);
+  settings.questionMarks = !refused && bytes.size() == 4 && bytes[0] == 1;
   refused = ReadValue(key, "Skin", bytes, StoredTextLimit);
   if (!refused) refused = ReadStoredText("Skin", bytes, settings.SkinFolder);
   if (refused.what == RefusalKind::CannotOpen) {
@@ -218,6 +221,7 @@ void FillOptionsDialog(HWND dialog) {
   options.filling = true;
   SendDlgItemMessageA(dialog, settings.fieldPreset, BM_CLICK, 0, 0);
   options.filling = false;
+  CheckDlgButton(dialog, IDC_MARKS, settings.questionMarks ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void SaveSettings(HWND dialog, Settings& settings) {
@@ -234,10 +238,24 @@ void SaveSettings(HWND dialog, Settings& settings) {
   FormatDecimal(settings.field.mines, mines);
   WriteText(key, "Mines", mines);
   WriteText(key, "Skin", settings.SkinFolder);
+  const bool marks = IsDlgButtonChecked(dialog, IDC_MARKS) == BST_CHECKED;
+  // Written only once it was on: a player who never turns it on keeps the key as it was.
+  if (marks || settings.questionMarks) {
+    const uint32_t stored = marks ? 1 : 0;
+    WriteBytes(key, "Marks", &stored, sizeof stored);
+  }
+  settings.questionMarks = marks;
   RegCloseKey(key);
 }
 
 }  // namespace
+
+void UseSettingsStore(const std::function<void(ScoreStore&)>& use) {
+  HKEY key = OpenSettingsKey();
+  RegistryScores store(key);
+  use(store);
+  RegCloseKey(key);
+}
 
 void OpenOptionsDialog(HWND owner, Settings& settings, OptionsShell& shell) {
   OptionsDialog options{&settings, &shell, false};

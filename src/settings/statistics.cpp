@@ -11,10 +11,10 @@ struct RowName {
   const char* value;
 };
 constexpr RowName RowNames[StatsRowCount] = {
-    {"Beginner", "Statistics Beginner"},
-    {"Intermediate", "Statistics Intermediate"},
-    {"Expert", "Statistics Expert"},
-    {"Custom", "Statistics Custom"},
+    {"Beginner", "StatsBeginner"},
+    {"Intermediate", "StatsIntermediate"},
+    {"Expert", "StatsExpert"},
+    {"Custom", "StatsCustom"},
 };
 
 constexpr size_t StatsRowBytes = 28;
@@ -47,11 +47,13 @@ std::string Line(const char* format, auto... values) {
 
 }  // namespace
 
-StatsRowKind StatsRowOf(int32_t columns, int32_t rows, int32_t mines) {
-  if (columns == 9 && rows == 9 && mines == 10) return BeginnerRow;
-  if (columns == 16 && rows == 16 && mines == 40) return IntermediateRow;
-  if (columns == 32 && rows == 16 && mines == 99) return ExpertRow;
-  return CustomRow;
+StatsRowKind StatsRowOf(int32_t preset) {
+  switch (preset) {
+    case BeginnerPreset: return BeginnerRow;
+    case IntermediatePreset: return IntermediateRow;
+    case ExpertPreset: return ExpertRow;
+    default: return CustomRow;
+  }
 }
 
 const char* StatsRowCaption(StatsRowKind row) { return RowNames[row].caption; }
@@ -150,7 +152,7 @@ void SaveStatistics(ScoreStore& store, const Statistics& statistics) {
 void ResetStatistics(ScoreStore& store) { SaveStatistics(store, Statistics{}); }
 
 std::string FormatBestTimes(const char (&scoreLines)[HighScoreTableSize], const Statistics& statistics) {
-  static constexpr const char* Tables[3] = {"Beginner", "Intermediate", "Expert"};
+  constexpr const char* Tables[3] = {"Beginner", "Intermediate", "Expert"};
   std::string text = "Best times\r\n";
   for (int32_t t = 0; t < 3; ++t) {
     text += Line("  %s\r\n", Tables[t]);

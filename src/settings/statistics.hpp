@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "settings/high_scores.hpp"
+#include "settings/settings.hpp"
 
 // The rows of the statistics, in the order shown. A new kind of row is
 // added before StatsRowCount, with a value name of its own.
@@ -16,7 +17,7 @@ enum StatsRowKind : int32_t {
   BeginnerRow = 0,
   IntermediateRow = 1,
   ExpertRow = 2,
-  CustomRow = 3,  // every other field, the extra preset among them
+  CustomRow = 3,  // the custom and the extra preset
   StatsRowCount
 };
 
@@ -53,13 +54,13 @@ struct FinishedGame {
   uint32_t clicks = 0;
 };
 
-// The row of a field: the three standard fields by their size and mines,
-// whatever preset made them; any other is Custom.
-StatsRowKind StatsRowOf(int32_t columns, int32_t rows, int32_t mines);
+// The row of a game of the given preset, the one its best time would go to:
+// Beginner, Intermediate and Expert have their own; the others are Custom.
+StatsRowKind StatsRowOf(int32_t preset);
 const char* StatsRowCaption(StatsRowKind row);
 // The registry value of a row, and of the last game.
 const char* StatsValueName(StatsRowKind row);
-constexpr const char* LastGameValueName = "Last game";
+constexpr const char* LastGameValueName = "LastGame";
 
 void RecordGame(Statistics& statistics, const FinishedGame& game);
 

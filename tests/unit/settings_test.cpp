@@ -12,6 +12,7 @@
 #include "settings/high_scores.hpp"
 #include "settings/settings.hpp"
 #include "support/fake_game_platform.hpp"
+#include "support/map_store.hpp"
 
 namespace {
 
@@ -85,15 +86,7 @@ TEST(FieldSettings, RegistryValuesOutsideTheLimitsAreCorrectedForTheField) {
 }
 
 // The registry key as the scores see it.
-struct MapScores final : ScoreStore {
-  std::map<std::string, std::vector<uint8_t>> values;
-  Refusal Read(const std::string& name, std::vector<uint8_t>& bytes) override {
-    const auto found = values.find(name);
-    if (found == values.end()) return Refuse(RefusalKind::CannotOpen, name, "is not stored");
-    bytes = found->second;
-    return {};
-  }
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) override { values[name] = bytes; }
+struct MapScores final : MapStore {
 
   std::vector<std::string> Table() {
     char table[HighScoreTableSize];

@@ -1,23 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "settings/statistics.hpp"
+#include "support/map_store.hpp"
 
 namespace {
-
-struct MapStore final : ScoreStore {
-  std::map<std::string, std::vector<uint8_t>> values;
-  Refusal Read(const std::string& name, std::vector<uint8_t>& bytes) override {
-    const auto found = values.find(name);
-    if (found == values.end()) return Refuse(RefusalKind::CannotOpen, name, "is not stored");
-    bytes = found->second;
-    return {};
-  }
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) override { values[name] = bytes; }
-};
 
 FinishedGame Win(StatsRowKind row, uint32_t hundredths, uint32_t boardValue = 10) {
   return {row, true, hundredths, boardValue, boardValue};
@@ -59,13 +48,13 @@ TEST(Statistics, GameSequencesCountPerRow) {
   }
 }
 
-TEST(Statistics, FieldsFindTheirRowsBySizeAndMines) {
-  EXPECT_EQ(StatsRowOf(9, 9, 10), BeginnerRow);
-  EXPECT_EQ(StatsRowOf(16, 16, 40), IntermediateRow);
-  EXPECT_EQ(StatsRowOf(32, 16, 99), ExpertRow);
-  EXPECT_EQ(StatsRowOf(16, 32, 99), CustomRow);  // turned on its side
-  EXPECT_EQ(StatsRowOf(10, 10, 16), CustomRow);  // the extra preset
-  EXPECT_EQ(StatsRowOf(9, 9, 11), CustomRow);
+TEST(Statistics, PresetsFindTheirRows) {
+  EXPECT_EQ(StatsRowOf(BeginnerPreset), BeginnerRow);
+  EXPECT_EQ(StatsRowOf(IntermediatePreset), IntermediateRow);
+  EXPECT_EQ(StatsRowOf(ExpertPreset), ExpertRow);
+  EXPECT_EQ(StatsRowOf(ExtraPreset), CustomRow);
+  EXPECT_EQ(StatsRowOf(CustomPreset), CustomRow);
+  EXPECT_EQ(StatsRowOf(-1), CustomRow);  // a stored preset may be anything
 }
 
 TEST(Statistics, ADamagedValueResetsOnlyItself) {
@@ -93,8 +82,8 @@ TEST(Statistics, ADamagedValueResetsOnlyItself) {
   };
   for (const auto& damage : damages) {
     MapStore store = kept;
-    store.values["Statistics Expert"] = damage.bytes;
-    store.values["Last game"] = std::vector<uint8_t>(7, 0xFF);
+    store.values["StatsExpert"] = damage.bytes;
+    store.values["LastGame"] = std::vector<uint8_t>(7, 0xFF);
     const Statistics read = LoadStatistics(store);
     EXPECT_EQ(read.rows[ExpertRow], StatsRow{}) << damage.what;
     EXPECT_EQ(read.rows[BeginnerRow], statistics.rows[BeginnerRow]) << damage.what;
