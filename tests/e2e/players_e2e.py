@@ -109,18 +109,29 @@ def test_marks(f):
         f.settle(game, lambda s: f.cell_look(s, game, 4, 4) == 3)
         f.click_cell(game, 4, 4, button=3)
         screen = f.settle(game, lambda s: f.cell_look(s, game, 4, 4) is None)
-        check(f.cell_look(screen, game, 4, 4) is None, "the ? shows as a plain look")
+        look = f.cell_look(screen, game, 4, 4)
+        check(look is None, f"the ? cell shows the plain look {look}")
         check(f.counter(screen, game) == "10", f"the counter counts a ?: {f.counter(screen, game)}")
         f.click_cell(game, 4, 4, button=3)
         screen = f.settle(game, lambda s: f.cell_look(s, game, 4, 4) == 1)
         check(f.cell_look(screen, game, 4, 4) == 1, "a third right click leaves the ?")
-        # The option shows in the Options dialog.
+        # The option shows in the Options dialog, and saving it again leaves
+        # every value as it was, byte for byte (the first save stores the
+        # values the test wrote in the game's own form).
+        game.key("F3")
+        wait_window(game, "Options")
+        window_probe(f.dist, "close", "Options")
+        wait_gone(game, "Options")
+        before = registry_values()
         game.key("F3")
         wait_window(game, "Options")
         checked = window_probe(f.dist, "checked", "Options", "2012").stdout.strip()  # IDC_MARKS
         check(checked == "1", "Marks (?) is not checked")
         window_probe(f.dist, "close", "Options")
         wait_gone(game, "Options")
+        after = registry_values()
+        changed = sorted(name for name in set(before) | set(after) if before.get(name) != after.get(name))
+        check(not changed and before["Marks"][1] == bytes([1, 0, 0, 0]), f"values changed: {changed}")
     finally:
         game.stop()
 
