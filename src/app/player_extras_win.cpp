@@ -94,14 +94,14 @@ void AppendPlayerMenuItems(HMENU menu) {
 void RecordStatistics(Shell& shell, const ClickResult& result) {
   if (result.outcome == ClickOutcome::GoingOn) return;
   const GameMeasure measure = MeasureGame(shell.game);
-  FinishedGame finished;
+  PlayedGame played;
+  played.present = true;
+  played.won = result.outcome == ClickOutcome::Won;
+  played.hundredths = measure.hundredths;
+  played.boardValue = static_cast<uint32_t>(measure.boardValue);
+  played.clicks = static_cast<uint32_t>(measure.clicks);
   // The row the best time goes to, as the high scores take it.
-  finished.row = StatsRowOf(shell.settings.fieldPreset);
-  finished.won = result.outcome == ClickOutcome::Won;
-  finished.hundredths = measure.hundredths;
-  finished.boardValue = static_cast<uint32_t>(measure.boardValue);
-  finished.clicks = static_cast<uint32_t>(measure.clicks);
-  RecordFinishedGame(finished);
+  RecordFinishedGame(StatsRowOf(shell.settings.fieldPreset), played);
 }
 
 void PauseField(Shell& shell) {

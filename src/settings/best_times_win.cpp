@@ -28,10 +28,10 @@ void AskToResetStatistics(HWND dialog) {
 
 }  // namespace
 
-void RecordFinishedGame(const FinishedGame& game) {
-  UseSettingsStore([&game](ScoreStore& store) {
+void RecordFinishedGame(StatsRowKind row, const PlayedGame& game) {
+  UseSettingsStore([row, &game](ScoreStore& store) {
     Statistics statistics = LoadStatistics(store);
-    RecordGame(statistics, game);
+    RecordGame(statistics, row, game);
     SaveStatistics(store, statistics);
   });
 }

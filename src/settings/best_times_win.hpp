@@ -7,7 +7,7 @@
 #include "settings/statistics.hpp"
 
 // Counts a game that ended in its row and makes it the last game.
-void RecordFinishedGame(const FinishedGame& game);
+void RecordFinishedGame(StatsRowKind row, const PlayedGame& game);
 
 // The window, modal, owned by the game window: the best-time tables, the
 // statistics and the last game. Esc, Enter and Close close it; "Reset

@@ -65,8 +65,8 @@ uint32_t BoardRate(uint32_t boardValue, uint32_t hundredths) {
   return rate > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(rate);
 }
 
-void RecordGame(Statistics& statistics, const FinishedGame& game) {
-  StatsRow& row = statistics.rows[game.row];
+void RecordGame(Statistics& statistics, StatsRowKind kind, const PlayedGame& game) {
+  StatsRow& row = statistics.rows[kind];
   row.played += 1;
   if (game.won) {
     row.won += 1;
@@ -78,7 +78,8 @@ void RecordGame(Statistics& statistics, const FinishedGame& game) {
   } else {
     row.currentStreak = 0;
   }
-  statistics.last = {true, game.won, game.hundredths, game.boardValue, game.clicks};
+  statistics.last = game;
+  statistics.last.present = true;
 }
 
 std::vector<uint8_t> EncodeStatsRow(const StatsRow& row) {
@@ -109,7 +110,7 @@ bool DecodeStatsRow(const std::vector<uint8_t>& bytes, StatsRow& row) {
   return true;
 }
 
-std::vector<uint8_t> EncodeLastGame(const LastGame& last) {
+std::vector<uint8_t> EncodeLastGame(const PlayedGame& last) {
   std::vector<uint8_t> bytes;
   PutLittle32(bytes, last.present ? 1 : 0);
   PutLittle32(bytes, last.won ? 1 : 0);
@@ -119,7 +120,7 @@ std::vector<uint8_t> EncodeLastGame(const LastGame& last) {
   return bytes;
 }
 
-bool DecodeLastGame(const std::vector<uint8_t>& bytes, LastGame& last) {
+bool DecodeLastGame(const std::vector<uint8_t>& bytes, PlayedGame& last) {
   if (bytes.size() != LastGameBytes) return false;
   const uint32_t present = ReadLittle32(&bytes[0]);
   const uint32_t won = ReadLittle32(&bytes[4]);
@@ -137,7 +138,7 @@ Statistics LoadStatistics(ScoreStore& store) {
       statistics.rows[r] = row;
     }
   }
-  LastGame last;
+  PlayedGame last;
   if (!store.Read(LastGameValueName, bytes).refused() && DecodeLastGame(bytes, last)) statistics.last = last;
   return statistics;
 }
@@ -173,7 +174,7 @@ std::string FormatBestTimes(const char (&scoreLines)[HighScoreTableSize], const 
                  row.won, percent.c_str(), row.currentStreak, row.longestStreak, average.c_str(), rate.c_str());
   }
   text += "\r\nLast game\r\n";
-  const LastGame& last = statistics.last;
+  const PlayedGame& last = statistics.last;
   if (!last.present) {
     text += "  none yet\r\n";
     return text;

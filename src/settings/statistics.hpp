@@ -31,27 +31,19 @@ struct StatsRow {
   bool operator==(const StatsRow&) const = default;
 };
 
-struct LastGame {
-  bool present = false;
+// A game that ended, as the statistics count it and keep the last one.
+struct PlayedGame {
+  bool present = false;  // false: no game yet
   bool won = false;
   uint32_t hundredths = 0;
   uint32_t boardValue = 0;
   uint32_t clicks = 0;
-  bool operator==(const LastGame&) const = default;
+  bool operator==(const PlayedGame&) const = default;
 };
 
 struct Statistics {
   StatsRow rows[StatsRowCount];
-  LastGame last;
-};
-
-// A game that ended, as the statistics count it.
-struct FinishedGame {
-  StatsRowKind row = CustomRow;
-  bool won = false;
-  uint32_t hundredths = 0;
-  uint32_t boardValue = 0;
-  uint32_t clicks = 0;
+  PlayedGame last;
 };
 
 // The row of a game of the given preset, the one its best time would go to:
@@ -62,7 +54,8 @@ const char* StatsRowCaption(StatsRowKind row);
 const char* StatsValueName(StatsRowKind row);
 constexpr const char* LastGameValueName = "LastGame";
 
-void RecordGame(Statistics& statistics, const FinishedGame& game);
+// Counts the game in its row and keeps it as the last game.
+void RecordGame(Statistics& statistics, StatsRowKind row, const PlayedGame& game);
 
 // 3BV per second in thousandths; 0 for a game without time.
 uint32_t BoardRate(uint32_t boardValue, uint32_t hundredths);
@@ -71,8 +64,8 @@ uint32_t BoardRate(uint32_t boardValue, uint32_t hundredths);
 // whose numbers contradict each other, decodes as refused.
 std::vector<uint8_t> EncodeStatsRow(const StatsRow& row);
 bool DecodeStatsRow(const std::vector<uint8_t>& bytes, StatsRow& row);
-std::vector<uint8_t> EncodeLastGame(const LastGame& last);
-bool DecodeLastGame(const std::vector<uint8_t>& bytes, LastGame& last);
+std::vector<uint8_t> EncodeLastGame(const PlayedGame& last);
+bool DecodeLastGame(const std::vector<uint8_t>& bytes, PlayedGame& last);
 
 // Reads every value; one missing or refused reads as empty, the others keep
 // theirs. Nothing is written back until the next game is recorded.

@@ -8,15 +8,21 @@
 
 namespace {
 
-FinishedGame Win(StatsRowKind row, uint32_t hundredths, uint32_t boardValue = 10) {
-  return {row, true, hundredths, boardValue, boardValue};
+// A game and the row it counts in.
+struct Counted {
+  StatsRowKind row;
+  PlayedGame played;
+};
+
+Counted Win(StatsRowKind row, uint32_t hundredths, uint32_t boardValue = 10) {
+  return {row, {true, true, hundredths, boardValue, boardValue}};
 }
-FinishedGame Loss(StatsRowKind row) { return {row, false, 500, 20, 7}; }
+Counted Loss(StatsRowKind row) { return {row, {true, false, 500, 20, 7}}; }
 
 TEST(Statistics, GameSequencesCountPerRow) {
   const struct Case {
     const char* what;
-    std::vector<FinishedGame> games;
+    std::vector<Counted> games;
     StatsRowKind row;
     StatsRow expected;
   } cases[] = {
@@ -35,10 +41,9 @@ TEST(Statistics, GameSequencesCountPerRow) {
   };
   for (const Case& c : cases) {
     Statistics statistics;
-    for (const FinishedGame& game : c.games) RecordGame(statistics, game);
+    for (const Counted& game : c.games) RecordGame(statistics, game.row, game.played);
     EXPECT_EQ(statistics.rows[c.row], c.expected) << c.what;
-    const FinishedGame& last = c.games.back();
-    EXPECT_EQ(statistics.last, (LastGame{true, last.won, last.hundredths, last.boardValue, last.clicks})) << c.what;
+    EXPECT_EQ(statistics.last, c.games.back().played) << c.what;
     // What is stored reads back the same.
     MapStore store;
     SaveStatistics(store, statistics);
@@ -59,8 +64,9 @@ TEST(Statistics, PresetsFindTheirRows) {
 
 TEST(Statistics, ADamagedValueResetsOnlyItself) {
   Statistics statistics;
-  RecordGame(statistics, Win(BeginnerRow, 900));
-  RecordGame(statistics, Win(ExpertRow, 9000));
+  for (const Counted& game : {Win(BeginnerRow, 900), Win(ExpertRow, 9000)}) {
+    RecordGame(statistics, game.row, game.played);
+  }
   MapStore kept;
   SaveStatistics(kept, statistics);
   auto withPlayedAndWon = [](uint32_t played, uint32_t won) {
@@ -89,7 +95,7 @@ TEST(Statistics, ADamagedValueResetsOnlyItself) {
     EXPECT_EQ(read.rows[BeginnerRow], statistics.rows[BeginnerRow]) << damage.what;
     EXPECT_FALSE(read.last.present) << damage.what;
   }
-  LastGame last;
+  PlayedGame last;
   EXPECT_FALSE(DecodeLastGame(std::vector<uint8_t>(20, 2), last));  // flags are 0 or 1
 }
 
@@ -99,7 +105,7 @@ TEST(Statistics, ResetEmptiesTheRowsAndLeavesTheBestTimesAlone) {
   store.values["bHS0"] = EncodeScoreEntry("Ann", 7);
   const auto scores = store.values;
   Statistics statistics;
-  RecordGame(statistics, Win(BeginnerRow, 700));
+  RecordGame(statistics, BeginnerRow, Win(BeginnerRow, 700).played);
   SaveStatistics(store, statistics);
   ResetStatistics(store);
   const Statistics read = LoadStatistics(store);
@@ -116,10 +122,10 @@ TEST(Statistics, TextShowsTheTablesTheRowsAndTheLastGame) {
   char table[HighScoreTableSize];
   BuildHighScoreLines(store, table);
   Statistics statistics;
-  RecordGame(statistics, Win(BeginnerRow, 1234, 25));
-  RecordGame(statistics, Win(BeginnerRow, 1255, 25));
-  RecordGame(statistics, Loss(BeginnerRow));
-  RecordGame(statistics, {ExpertRow, true, 10049, 150, 200});
+  for (const Counted& game : {Win(BeginnerRow, 1234, 25), Win(BeginnerRow, 1255, 25), Loss(BeginnerRow),
+                          Counted{ExpertRow, {true, true, 10049, 150, 200}}}) {
+    RecordGame(statistics, game.row, game.played);
+  }
   const std::string text = FormatBestTimes(table, statistics);
   EXPECT_NE(text.find("1. Ann                               7"), std::string::npos) << text;
   EXPECT_NE(text.find("Vornak"), std::string::npos) << text;
