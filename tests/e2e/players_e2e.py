@@ -4,7 +4,7 @@ marks: python3 players_e2e.py TEST DIST SKIN TMP"""
 import time
 
 from game_e2e import BEGINNER, Fixture, check
-from gamelib import Screen, run, run_named_test, window_probe
+from gamelib import TITLE, Screen, run, run_named_test, wait_for, window_probe
 from settings_e2e import registry_values, wait_gone, wait_window
 
 BEST_TIMES = "Best times"
@@ -66,6 +66,11 @@ def run_key(game, title, key):
     run("xdotool", "key", key)
 
 
+def seconds(clock):
+    minutes, rest = clock.split(":")
+    return int(minutes) * 60 + int(rest)
+
+
 def covered_cells(f, screen, game):
     return sum(f.cell_look(screen, game, r, c) in (1, 2) for r in range(9) for c in range(9))
 
@@ -98,6 +103,16 @@ def test_pause(f):
         f.settle(game, lambda s: covered_cells(f, s, game) > 0)
         time.sleep(2.2)
         check(f.clock(Screen(), game) != clock, "the clock stands after resuming")
+        # Minimising pauses too, and restoring resumes.
+        m = f.skin.m
+        shown = seconds(f.clock(Screen(), game))
+        game.click(game.w - 3 * m["buttonWidth"] // 2, m["buttonHeight"] // 2)  # minimise
+        check(wait_for(lambda: window_probe(f.dist, "iconic", TITLE).stdout == "1"), "not minimised")
+        time.sleep(4)
+        window_probe(f.dist, "restore", TITLE)
+        screen = f.settle(game, lambda s: covered_cells(f, s, game) > 0)
+        after = f.clock(screen, game)
+        check(seconds(after) <= shown + 2, f"minimised seconds counted: {shown} -> {after}")
     finally:
         game.stop()
 
