@@ -8,7 +8,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from credits_e2e import POINT_GREY, Picture, scenes  # noqa: E402
 from game_e2e import Fixture  # noqa: E402
-from gamelib import Game, Skin, layout, run, wait_for, window_probe  # noqa: E402
+from gamelib import TITLE, Game, Skin, layout, run, wait_for, window_probe  # noqa: E402
 
 # Field number, columns, rows, mines, and how many cells the first click
 # should open for a picture that shows some play.
@@ -78,11 +78,73 @@ def field_shot(f, out, name, preset, skin_folder=None):
         raise
 
 
+def stats_row(played, won, streak, longest, hundredths, rate):
+    data = b"".join(n.to_bytes(4, "little") for n in (played, won, streak, longest))
+    return ("REG_BINARY", (data + hundredths.to_bytes(8, "little") + rate.to_bytes(4, "little")).hex())
+
+
+def player_shots(f, out, options=False):
+    """A paused field, the Best times window with some games played, and the
+    About box (and the Options dialog, when the rest of the pictures are not
+    taken)."""
+    f.place = layout(f.skin, 9, 9, 10)
+    values = dict(settings("beginner"))
+    values.update({
+        "StatsBeginner": stats_row(12, 7, 2, 4, 7 * 1543, 2310),
+        "StatsIntermediate": stats_row(5, 2, 0, 1, 2 * 7125, 1420),
+        "StatsExpert": stats_row(2, 0, 0, 0, 0, 0),
+        "LastGame": ("REG_BINARY", b"".join(n.to_bytes(4, "little") for n in (1, 1, 1288, 21, 27)).hex()),
+        "Marks": ("REG_BINARY", "01000000"),
+    })
+    game = Game(f.dist, f.skin_folder, settings=values)
+    try:
+        open_field(f, game, 9, 9, 20)
+        # A flag and a question mark on two covered cells.
+        screen = f.settle(game)
+        covered = [(r, c) for r in range(9) for c in range(9) if f.cell_look(screen, game, r, c) == 1]
+        for cell, clicks in zip(covered[:2], (1, 2)):
+            for _ in range(clicks):
+                f.click_cell(game, *cell, button=3)
+                time.sleep(0.3)
+        time.sleep(2.2)
+        f.settle(game)
+        shoot(os.path.join(out, "marks.png"), [game_box(game)])
+        game.key("p")
+        time.sleep(1.0)
+        f.settle(game)
+        shoot(os.path.join(out, "paused.png"), [game_box(game)])
+        game.key("p")
+        time.sleep(0.5)
+        game.key("F4")
+        wait_for(lambda: window_box("Best times"), timeout=15)
+        time.sleep(0.5)
+        shoot(os.path.join(out, "best-times.png"), [window_box("Best times")])
+        window_probe(f.dist, "close", "Best times")
+        wait_for(lambda: not window_box("Best times"))
+        window_probe(f.dist, "command", TITLE, "10102")  # CommandAbout
+        wait_for(lambda: window_box("About Quorbix"), timeout=15)
+        time.sleep(0.5)
+        shoot(os.path.join(out, "about.png"), [window_box("About Quorbix")])
+        window_probe(f.dist, "close", "About Quorbix")
+        wait_for(lambda: not window_box("About Quorbix"))
+        if options:
+            game.key("F3")
+            wait_for(lambda: window_box("Options"), timeout=15)
+            time.sleep(0.5)
+            shoot(os.path.join(out, "options.png"), [game_box(game), window_box("Options")])
+            window_probe(f.dist, "close", "Options")
+    finally:
+        game.stop()
+
+
 def main():
     dist, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     skins = os.path.join(dist, "skins")
     f = Fixture(dist, os.path.join(skins, "default"), os.path.join(out, ".."))
+    if sys.argv[3:] == ["players"]:
+        player_shots(f, out, options=True)
+        return
 
     field_shot(f, out, "expert.png", "expert").stop()
 
@@ -121,6 +183,8 @@ def main():
         shoot(os.path.join(out, "credits-model.png"), [game_box(game), scene[:4]])
     finally:
         game.stop()
+
+    player_shots(f, out)
 
     for name in sorted(os.listdir(skins)):
         folder = os.path.join(skins, name)

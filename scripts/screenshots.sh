@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures from the real game under wine64 on a virtual
 # display: the Beginner and Expert fields, the Options dialog, the credits
-# scene, and every other skin under assets/skins. Writes PNG files into
+# scene, the pause, the question mark, the Best times window, the About box,
+# and every other skin under assets/skins. Writes PNG files into
 # docs/images/ (or the folder given).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

@@ -82,11 +82,19 @@ void TrackLeaving(CellButtons& b, HWND window) {
   b.refreshing = false;
 }
 
-// A cell's look fills its button: the sheet's cell at the window's zoom.
+// A covered cell with a question mark shows it over its covered or hover
+// look; pressed, it shows the pressed look alone.
+bool ShowsQuestionMark(const Cell* cell, int32_t look) {
+  return cell->uncovered == 0 && cell->questionMark != 0 && (look == CoveredLook || look == HoverLook);
+}
+
+// A cell's look fills its button: the sheet's cell at the window's zoom,
+// with its question mark when it has one.
 void DrawCellLook(const Skin& skin, const Cell* cell, int32_t column, int32_t row, HDC target = nullptr) {
-  DrawZoomedSprite(static_cast<HWND>(cell->window), skin.SkinImages[CellsSheet], 0, 0,
-                   static_cast<int32_t>(skin.skinMetrics.cellWidth), static_cast<int32_t>(skin.skinMetrics.cellHeight),
-                   column, row, target, nullptr, skin.zoom);
+  HWND window = static_cast<HWND>(cell->window);
+  DrawZoomedSprite(window, skin.SkinImages[CellsSheet], 0, 0, static_cast<int32_t>(skin.skinMetrics.cellWidth),
+                   static_cast<int32_t>(skin.skinMetrics.cellHeight), column, row, target, nullptr, skin.zoom);
+  if (ShowsQuestionMark(cell, column)) DrawQuestionMark(skin, window, target, 0, 0, cell->width, cell->height);
 }
 
 // The keyboard's cursor: a frame in the skin's two colours, each ring as
@@ -131,6 +139,8 @@ void PostChordRequest(CellButtons& b, Cell* cell) {
 void HandleFieldCell(CellButtons& b, Cell* cell, UINT message, WPARAM flags) {
   Game& game = *b.game;
   const Skin& skin = *b.skin;
+  // A cell's own drawing is not clipped by the pause plate above it.
+  if (game.play.paused && (message == WM_MOUSEHOVER || message == WM_MOUSELEAVE)) return;
   switch (message) {
     case WM_MOUSEHOVER: {
       const int32_t look = cell->uncovered ? cell->spriteColumn
@@ -283,6 +293,8 @@ void PaintCurrentLook(CellButtons& b, const Cell* cell, HDC target) {
     DrawControlLook(b, cell, over ? (cell->pressed == 1 ? 3 : 2) : 1, target);
     return;
   }
+  // A paused field's cells stay under the plate; resuming paints them all.
+  if (b.game->play.paused) return;
   DrawCellLook(*b.skin, cell, FieldCellLook(cell, over), 1, target);
   if (target != nullptr && UnderKeyCursor(b, cell)) {
     DrawKeyCursorFrame(*b.skin, target, {0, 0, cell->width, cell->height});
@@ -299,6 +311,10 @@ void PaintAskedCells(CellButtons& b) {
   const Skin& skin = *b.skin;
   std::vector<int32_t> ids;
   ids.swap(b.askedRepaints);
+  if (game.play.paused) {
+    for (const int32_t id : ids) b.repaintAsked[static_cast<size_t>(id - FirstCellId)] = 0;
+    return;
+  }
   POINT pointer;
   GetCursorPos(&pointer);
   POINT origin{0, 0};
@@ -315,10 +331,13 @@ void PaintAskedCells(CellButtons& b) {
     // Away from the pointer a cell shows its plain look (Windows would post
     // it a leave message; wine posts nothing).
     if (!over) cell->pressed = 0;
+    const int32_t look = FieldCellLook(cell, over);
     DrawZoomedSprite(owner, skin.SkinImages[CellsSheet], cell->left, cell->top,
                      static_cast<int32_t>(skin.skinMetrics.cellWidth),
-                     static_cast<int32_t>(skin.skinMetrics.cellHeight), FieldCellLook(cell, over), 1, target,
-                     sheetContext, skin.zoom);
+                     static_cast<int32_t>(skin.skinMetrics.cellHeight), look, 1, target, sheetContext, skin.zoom);
+    if (ShowsQuestionMark(cell, look)) {
+      DrawQuestionMark(skin, owner, target, cell->left, cell->top, cell->width, cell->height);
+    }
     if (UnderKeyCursor(b, cell)) DrawKeyCursorFrame(skin, target, PlaceOf(cell));
     if (over) TrackPointerOn(b, static_cast<HWND>(cell->window));
   }

@@ -25,6 +25,8 @@ bool IsPlayKey(const Shell& shell, WPARAM key) {
   CursorMove move;
   if (!CursorMoveFor(key, move) && key != VK_SPACE && key != 'F') return false;
   if (shell.mainWindow == nullptr || GetActiveWindow() != shell.mainWindow) return false;
+  // A paused field is hidden: its keys wait until it resumes.
+  if (shell.game.play.paused) return false;
   // An open menu (the popup's own loop) keeps its keys.
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;

@@ -15,11 +15,13 @@
 #include "app/game_platform_win.hpp"
 #include "app/keyboard_play_win.hpp"
 #include "app/no_guess_win.hpp"
+#include "app/player_extras_win.hpp"
 #include "app/skin_choice_win.hpp"
 #include "app/zoom_menu_win.hpp"
 #include "base/random.hpp"
 #include "game/uncover.hpp"
 #include "plugins/plugin_host_win.hpp"
+#include "settings/best_times_win.hpp"
 #include "settings/settings.hpp"
 #include "settings/settings_win.hpp"
 #include "settings/zoom_setting_win.hpp"
@@ -55,6 +57,7 @@ class WindowClickShell : public ClickShell {
 };
 
 void Finish(Shell& shell, const ClickResult& result) {
+  RecordStatistics(shell, result);
   WindowClickShell clickShell(shell);
   FinishClick(shell.game, result, clickShell);
 }
@@ -69,6 +72,7 @@ void FinishUncover(Shell& shell, int32_t id) {
 // (settings code never writes the game's state).
 void CarryConfiguredField(Shell& shell) {
   const FieldChoice& field = shell.settings.field;
+  shell.game.play.questionMarks = shell.settings.questionMarks;
   shell.game.state.columns = field.columns;
   shell.game.state.rows = field.rows;
   shell.game.state.mines = field.mines;
@@ -78,6 +82,7 @@ void CarryConfiguredField(Shell& shell) {
 void StartNewField(Shell& shell) {
   CancelNoGuessDeal(shell);
   CarryConfiguredField(shell);
+  DropPausePlate(shell);
   NewField(shell.mainWindow);
 }
 
@@ -98,6 +103,8 @@ class WindowOptionsShell : public OptionsShell {
 void OpenOptions(Shell& shell) {
   WindowOptionsShell options(shell);
   OpenOptionsDialog(shell.mainWindow, shell.settings, options);
+  // The marks option counts from the next right click, on this field too.
+  shell.game.play.questionMarks = shell.settings.questionMarks;
 }
 
 void OpenPopupMenu(Shell& shell, HWND window) {
@@ -160,6 +167,8 @@ void HandleCommand(Shell& shell, HWND window, WPARAM command) {
     case CommandLoadMusic: ChooseMusic(shell, window); return;
     case CommandPause: ToggleMusicPause(shell.plugins); return;
     case CommandStop: StopMusic(shell.plugins); return;
+    case CommandBestTimes: OpenBestTimes(window); return;
+    case CommandAbout: ShowAbout(shell); return;
     default: break;
   }
   if (HandleZoomCommand(shell, command)) return;
@@ -173,6 +182,8 @@ void HandleHotKey(Shell& shell, WPARAM id) {
   if (id == HotKeyCredits) OpenCredits(shell);
   if (id == HotKeyNewField) StartNewField(shell);
   if (id == HotKeyOptions && shell.settings.optionsOpen == 0) OpenOptions(shell);
+  if (id == HotKeyBestTimes) OpenBestTimes(shell.mainWindow);
+  if (id == HotKeyPauseGame) TogglePause(shell);
 }
 
 // F1-F3 act only while the game is the application in front, so they are
@@ -198,10 +209,24 @@ HotKeyId HotKeyFor(WPARAM key) {
   }
 }
 
+// F4 and the pause keys belong to the game window alone: in a dialog or a
+// message box of the game they keep their own meaning (P in a name, F4 in
+// a list).
+HotKeyId WindowKeyFor(WPARAM key) {
+  if (hookShell == nullptr || GetActiveWindow() != hookShell->mainWindow) return HotKeyNone;
+  switch (key) {
+    case VK_F4: return HotKeyBestTimes;
+    case 'P':
+    case VK_PAUSE: return HotKeyPauseGame;
+    default: return HotKeyNone;
+  }
+}
+
 LRESULT CALLBACK HotKeyHook(int code, WPARAM key, LPARAM flags) {
   // Only a key being taken from the queue: a look that leaves it there
   // comes back as HC_ACTION when it is taken.
-  const HotKeyId id = code == HC_ACTION ? HotKeyFor(key) : HotKeyNone;
+  HotKeyId id = code == HC_ACTION ? HotKeyFor(key) : HotKeyNone;
+  if (code == HC_ACTION && id == HotKeyNone) id = WindowKeyFor(key);
   // The keys of keyboard play go the same way, while the game window is active.
   if (code == HC_ACTION && id == HotKeyNone && !ModifierHeld(flags) && hookShell != nullptr &&
       IsPlayKey(*hookShell, key)) {
@@ -211,7 +236,11 @@ LRESULT CALLBACK HotKeyHook(int code, WPARAM key, LPARAM flags) {
   if (id == HotKeyNone || ModifierHeld(flags) || hookShell == nullptr) return CallNextHookEx(nullptr, code, key, flags);
   // Posted, as the system posts a hot key: the game acts from the loop,
   // never inside the hook. Like a hot key, the key itself reaches no window.
-  if ((HIWORD(flags) & KF_UP) == 0) PostMessageA(hookShell->mainWindow, WM_HOTKEY, static_cast<WPARAM>(id), 0);
+  // A held P would pause and resume over and over: only its first press counts.
+  const bool repeat = (HIWORD(flags) & KF_REPEAT) != 0 && id == HotKeyPauseGame;
+  if ((HIWORD(flags) & KF_UP) == 0 && !repeat) {
+    PostMessageA(hookShell->mainWindow, WM_HOTKEY, static_cast<WPARAM>(id), 0);
+  }
   return 1;
 }
 
@@ -229,6 +258,7 @@ HMENU BuildPopupMenu() {
   AppendMenuA(menu, MF_STRING, CommandLoadMusic, "Load music");
   AppendMenuA(menu, MF_STRING, CommandPause, "Pause");
   AppendMenuA(menu, MF_STRING, CommandStop, "Stop");
+  AppendPlayerMenuItems(menu);
   AppendZoomMenu(menu);
   return menu;
 }
@@ -328,6 +358,16 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
       HandleCommand(*shell, window, wParam);
       return 1;
+    case WM_SIZE:
+      // Minimising pauses a running game; restoring resumes it.
+      if (wParam == SIZE_MINIMIZED) {
+        shell->minimised = true;
+        PauseField(*shell);
+      } else if (wParam == SIZE_RESTORED && shell->minimised) {
+        shell->minimised = false;
+        ResumeField(*shell);
+      }
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_MOUSEMOVE:
       PointerOnFrame(shell->buttons);
       return DefWindowProcA(window, message, wParam, lParam);

@@ -42,6 +42,10 @@ struct Shell {
   CreditsWindow credits;
   // A no-guess deal under way, and the notice of ordinary deals.
   NoGuessDealing dealing;
+  // The plate that hides a paused field (made at the first pause), and
+  // whether the window is minimised (restoring it resumes the game).
+  HWND pausePlate = nullptr;
+  bool minimised = false;
 };
 
 // The shell of the main window (its user data, set on creation); none

@@ -25,12 +25,19 @@
 #define IDC_WIDTH_LABEL 2008
 #define IDC_HEIGHT_LABEL 2009
 #define IDC_MINES_LABEL 2010
-/* Made at run time below the others: the resource itself is unchanged. */
-#define IDC_NO_GUESSING 2012
+/* Made at run time in a row below the others: the resource itself is
+   unchanged. */
+#define IDC_MARKS 2012
+#define IDC_NO_GUESSING 2013
 
 /* The name dialog. */
 #define IDC_NAME 77
 #define IDC_NAME_OK 78
+
+/* The best-times window. */
+#define IDD_BEST_TIMES 104
+#define IDC_BEST_TIMES_TEXT 2020
+#define IDC_RESET_STATISTICS 2021
 
 #ifndef RC_INVOKED
 #include <cstdint>
@@ -43,6 +50,9 @@ enum MenuCommand : uint32_t {
   CommandLoadMusic = 10004,
   CommandPause = 10005,  // its text says "Play" while the music is paused
   CommandStop = 10006,
+  // Items after the menu's own: the best times and the About box.
+  CommandBestTimes = 10101,
+  CommandAbout = 10102,
 };
 
 // The game's keys F1-F3, as WM_HOTKEY identifiers posted to the main window.
@@ -51,6 +61,8 @@ enum HotKeyId : int32_t {
   HotKeyCredits = 555,  // F1
   HotKeyNewField = 556,  // F2
   HotKeyOptions = 557,  // F3
+  HotKeyBestTimes = 570,  // F4
+  HotKeyPauseGame = 571,  // P or the Pause key, with the game window in front
 };
 
 // Timers: the game clock on the main window; the hover poll on each

@@ -44,6 +44,9 @@ void ResetFieldState(Game& game) {
   state.minesPlaced = 0;
   game.dealtNoGuess = false;
   game.fieldsStarted += 1;
+  game.play.paused = false;
+  game.play.clicks = 0;
+  game.play.endTick = 0;
   ClampConfiguredField(game);
   state.fieldRows = state.rows;
   state.fieldColumns = state.columns;

@@ -54,6 +54,9 @@ struct Cell {
   int32_t width, height;
   int32_t spriteColumn;
   int32_t kind;  // CellKind
+  // A covered cell marked with a question mark (only with marks turned on).
+  // It is no flag: the counter, a chord and an uncovering all pass it by.
+  int32_t questionMark;
 };
 
 struct CellTable {
@@ -80,6 +83,16 @@ constexpr int32_t FirstCellId = 1011;
 constexpr uint8_t MineByte = 16;
 constexpr uint8_t BorderByte = 255;
 
+// What a game measures and allows beyond its field: the marks option, the
+// pause, and the clicks and end of the game for its statistics.
+struct PlayState {
+  bool questionMarks = false;  // the player's option, carried in by the shell
+  bool paused = false;
+  uint32_t pauseTick = 0;  // when the pause began
+  int32_t clicks = 0;      // uncover, flag and chord requests of this field
+  uint32_t endTick = 0;    // the tick count of the click that ended the game
+};
+
 // Everything one minefield is made of. Core functions take the record they
 // work on; StartField and ReleaseField are its whole life cycle.
 struct Game {
@@ -93,5 +106,6 @@ struct Game {
   // Counts the fields started, so that work begun for one field is not
   // applied to a later one.
   uint32_t fieldsStarted = 0;
+  PlayState play;
 };
 

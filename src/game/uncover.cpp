@@ -72,7 +72,7 @@ class ClickQueue {
 ClickResult ClickQueue::Run(Game& game) {
   ClickResult result;
   // A game that has ended takes no more clicks, even before its marking.
-  if (game.state.phase == Over) return result;
+  if (game.state.phase == Over || game.play.paused) return result;
   for (size_t next = 0; next < cells.size(); ++next) UncoverOne(game, cells[next], result);
   return result;
 }
@@ -84,6 +84,7 @@ void ClickQueue::UncoverOne(Game& game, Cell* cell, ClickResult& result) {
   if (b == MineByte) {
     // The mine stays covered until the loss marking shows it. The rest of
     // the queue still opens its cells; a second mine loses nothing more.
+    if (state.phase != Over) game.play.endTick = gamePlatform.tickCount();
     state.phase = Over;
     if (result.outcome == ClickOutcome::GoingOn) result.outcome = ClickOutcome::Lost;
     result.changed.push_back(cell->id);
@@ -99,6 +100,7 @@ void ClickQueue::UncoverOne(Game& game, Cell* cell, ClickResult& result) {
     look = NumberLook(b);
   }
   UncoverWithLook(cell, look, result.changed);
+  cell->questionMark = 0;
   state.coveredCells -= 1;
   if (result.outcome != ClickOutcome::GoingOn) return;
   if (state.phase == Ready) state.startTick = gamePlatform.tickCount();
@@ -107,6 +109,7 @@ void ClickQueue::UncoverOne(Game& game, Cell* cell, ClickResult& result) {
     // The clock stops here, caught up first: a long flood holds the timer
     // back, and a new field started under the win message restarts it.
     CatchUpClock(state);
+    game.play.endTick = gamePlatform.tickCount();
     state.phase = Over;
     result.outcome = ClickOutcome::Won;
     result.wonSeconds = static_cast<uint32_t>(state.seconds.load());
@@ -118,6 +121,9 @@ void ClickQueue::UncoverOne(Game& game, Cell* cell, ClickResult& result) {
 ClickResult UncoverCell(Game& game, int32_t id) {
   Cell* cell = FindCellById(game, id);
   if (cell == nullptr) FatalError(FatalCode::UnknownCellId);
+  // A paused field is hidden: nothing reaches it, not even the first mines.
+  if (game.play.paused) return {};
+  if (game.state.phase != Over) ++game.play.clicks;
   // The first request lays the mines even when it is refused below, so the
   // cell asked for first is always protected.
   if (game.state.minesPlaced == 0) {
@@ -131,10 +137,11 @@ ClickResult UncoverCell(Game& game, int32_t id) {
 
 ClickResult ChordCell(Game& game, int32_t id) {
   Cell* cell = FindCellById(game, id);
-  if (cell == nullptr || cell->kind != FieldCell) return {};
+  if (cell == nullptr || cell->kind != FieldCell || game.play.paused) return {};
   if (cell->uncovered != 1 || cell->flagged != 0) return {};
   const uint8_t n = MapByteOf(game, cell);
   if (n == 0) return {};
+  if (game.state.phase != Over) ++game.play.clicks;
 
   int32_t flags = 0;
   ForEachNeighbour(game, cell, [&](const Cell* neighbour) {
@@ -196,6 +203,7 @@ void FinishClick(Game& game, const ClickResult& result, ClickShell& shell) {
 }
 
 void ClockTick(Game& game) {
+  if (game.play.paused) return;
   if (game.state.phase == Running) {
     CatchUpClock(game.state);
   } else if (game.state.phase == Ready) {
@@ -205,7 +213,14 @@ void ClockTick(Game& game) {
 
 void ToggleFlag(Game& game, Cell& cell) {
   GameState& state = game.state;
+  if (game.play.paused) return;
   cell.pressed = 1;
+  if (state.phase != Over) ++game.play.clicks;
+  if (cell.questionMark != 0) {
+    // A question mark is the last step of the cycle, with marks on or off.
+    if (state.phase != Over) cell.questionMark = 0;
+    return;
+  }
   if (cell.flagged == 0) {
     if (state.flagsLeft > 0 && state.phase != Over) {
       cell.flagged = 1;
@@ -214,7 +229,28 @@ void ToggleFlag(Game& game, Cell& cell) {
   } else if (state.phase != Over) {
     cell.flagged = 0;
     state.flagsLeft += 1;
+    if (game.play.questionMarks) cell.questionMark = 1;
+    return;
   }
+  // With no flag left, marks on still let a covered cell take a question mark.
+  if (cell.flagged == 0 && game.play.questionMarks && state.phase != Over) cell.questionMark = 1;
+}
+
+bool PauseGame(Game& game) {
+  if (game.state.phase != Running || game.play.paused) return false;
+  CatchUpClock(game.state);
+  game.play.paused = true;
+  game.play.pauseTick = gamePlatform.tickCount();
+  return true;
+}
+
+bool ResumeGame(Game& game) {
+  if (!game.play.paused) return false;
+  // The clock and the recorded time both count from startTick: moving it on
+  // by the pause leaves the paused time out of both.
+  game.play.paused = false;
+  game.state.startTick += gamePlatform.tickCount() - game.play.pauseTick;
+  return true;
 }
 
 bool RequestChord(Game& game, Cell& cell) {

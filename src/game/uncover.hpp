@@ -42,8 +42,17 @@ void ClockTick(Game& game);
 
 // A right press on a covered cell: it shows pressed, and it takes a flag
 // while the counter has one left, or gives its flag back. An ended game
-// keeps its flags.
+// keeps its flags. With question marks on, a flag given back leaves a
+// question mark, and the next press takes that away (covered, flag, ?,
+// covered); a cell with no flag left for it goes straight to the mark.
 void ToggleFlag(Game& game, Cell& cell);
+
+// The pause of a running game: the clock stops, the field takes no click,
+// and the time until ResumeGame counts neither in the clock nor in the
+// recorded time. A field that is Ready or Over does not pause. Each says
+// whether it changed anything.
+bool PauseGame(Game& game);
+bool ResumeGame(Game& game);
 
 // Both buttons on an uncovered cell: the cell shows pressed and the chord
 // is asked for, unless the game is over. Says whether it was asked for.

@@ -54,4 +54,6 @@ struct Settings {
   int32_t noGuessing = 0;
   // How many Options dialogs are open (F3 opens none while one is).
   int32_t optionsOpen = 0;
+  // Right clicks cycle through a question mark too ("Marks", off unless set).
+  bool questionMarks = false;
 };

@@ -85,6 +85,9 @@ void LoadSettings(Settings& settings) {
                                 !ReadStoredNumber("NoGuessing", bytes, noGuessing) && noGuessing != 0
                             ? 1
                             : 0;
+  // Off unless the Options turned it on; nothing is stored before that.
+  refused = ReadValue(key, "Marks", bytes, 4);
+  settings.questionMarks = !refused && bytes.size() == 4 && bytes[0] == 1;
   refused = ReadValue(key, "Skin", bytes, StoredTextLimit);
   if (!refused) refused = ReadStoredText("Skin", bytes, settings.storedSkin);
   // Never chosen: the skin shipped beside the game, kept as a pick from
@@ -253,6 +256,7 @@ void FillOptionsDialog(HWND dialog) {
   options.filling = true;
   SendDlgItemMessageA(dialog, settings.fieldPreset, BM_CLICK, 0, 0);
   options.filling = false;
+  CheckDlgButton(dialog, IDC_MARKS, settings.questionMarks ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void SaveSettings(HWND dialog, Settings& settings) {
@@ -271,20 +275,33 @@ void SaveSettings(HWND dialog, Settings& settings) {
   settings.noGuessing = IsDlgButtonChecked(dialog, IDC_NO_GUESSING) == BST_CHECKED ? 1 : 0;
   WriteText(key, "NoGuessing", settings.noGuessing != 0 ? "1" : "0");
   WriteText(key, "Skin", settings.storedSkin);
+  const bool marks = IsDlgButtonChecked(dialog, IDC_MARKS) == BST_CHECKED;
+  // Written only once it was on: a player who never turns it on keeps the key as it was.
+  if (marks || settings.questionMarks) {
+    const uint32_t stored = marks ? 1 : 0;
+    WriteBytes(key, "Marks", &stored, sizeof stored);
+  }
+  settings.questionMarks = marks;
   RegCloseKey(key);
 }
 
 // "No guessing" takes a row of its own below the field's controls; the
 // dialog grows by that row.
-void AddNoGuessingBox(HWND dialog, const Settings& settings) {
-  RECT box{2, 55, 2 + 72, 55 + 9};
+// One check box of the row the game adds below the documented controls.
+void AddCheckBox(HWND dialog, int32_t id, const char* text, RECT box, bool checked) {
   MapDialogRect(dialog, &box);
-  HWND check = CreateWindowExA(0, "Button", "No guessing", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                               box.left, box.top, box.right - box.left, box.bottom - box.top, dialog,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_NO_GUESSING)),
-                               GetModuleHandleA(nullptr), nullptr);
+  HWND check = CreateWindowExA(0, "Button", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, box.left,
+                               box.top, box.right - box.left, box.bottom - box.top, dialog,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
   SendMessageA(check, WM_SETFONT, static_cast<WPARAM>(SendMessageA(dialog, WM_GETFONT, 0, 0)), FALSE);
-  CheckDlgButton(dialog, IDC_NO_GUESSING, settings.noGuessing != 0 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// "Marks (?)" and "No guessing", in one row below the documented controls
+// (the dialog's resource stays as it is): the dialog grows by that row.
+void AddOptionBoxes(HWND dialog, const Settings& settings) {
+  AddCheckBox(dialog, IDC_MARKS, "Marks (?)", RECT{2, 55, 2 + 72, 55 + 9}, settings.questionMarks);
+  AddCheckBox(dialog, IDC_NO_GUESSING, "No guessing", RECT{80, 55, 80 + 60, 55 + 9}, settings.noGuessing != 0);
   RECT row{0, 0, 0, 13};
   MapDialogRect(dialog, &row);
   RECT frame;
@@ -294,6 +311,13 @@ void AddNoGuessingBox(HWND dialog, const Settings& settings) {
 }
 
 }  // namespace
+
+void UseSettingsStore(const std::function<void(ScoreStore&)>& use) {
+  HKEY key = OpenSettingsKey();
+  RegistryScores store(key);
+  use(store);
+  RegCloseKey(key);
+}
 
 void OpenOptionsDialog(HWND owner, Settings& settings, OptionsShell& shell) {
   OptionsDialog options{&settings, &shell, false};
@@ -311,7 +335,7 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       SendDlgItemMessageA(dialog, MinesBox, EM_LIMITTEXT, 4, 0);
       LoadSettings(settings);
       FillOptionsDialog(dialog);
-      AddNoGuessingBox(dialog, settings);
+      AddOptionBoxes(dialog, settings);
       return TRUE;
     }
     case WM_COMMAND: {

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "settings/field_settings.hpp"
+#include "settings/high_scores.hpp"
 #include "settings/settings.hpp"
 
 constexpr const char* SettingsKey = "SOFTWARE\\Dravonel\\Quorbix";
@@ -67,3 +69,6 @@ void RecordHighScore(HWND owner, Settings& settings, uint32_t seconds);
 INT_PTR CALLBACK NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The nine table lines in a block of the process heap; the caller frees it.
 char* BuildHighScoreTable();
+
+// The game's registry key as a store of values, for the length of one call.
+void UseSettingsStore(const std::function<void(ScoreStore&)>& use);

@@ -116,4 +116,8 @@ LayoutRect WorkAreaOf(HWND window);
 void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,
                       int32_t column, int32_t row, HDC target, HDC sheetContext);
 void DrawClock(const Skin& skin, HWND window, HDC target, HDC sheetContext, int32_t seconds);
+// The question mark over a covered cell at (x, y) of the target (or of the
+// window's own context when there is none).
+void DrawQuestionMark(const Skin& skin, HWND window, HDC target, int32_t x, int32_t y, int32_t width,
+                      int32_t height);
 void DrawCounter(const Skin& skin, HWND window, HDC target, HDC sheetContext, int32_t flagsLeft);

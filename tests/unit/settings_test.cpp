@@ -13,6 +13,7 @@
 #include "settings/settings.hpp"
 #include "settings/skin_folder.hpp"
 #include "support/fake_game_platform.hpp"
+#include "support/map_store.hpp"
 
 namespace {
 
@@ -86,15 +87,7 @@ TEST(FieldSettings, RegistryValuesOutsideTheLimitsAreCorrectedForTheField) {
 }
 
 // The registry key as the scores see it.
-struct MapScores final : ScoreStore {
-  std::map<std::string, std::vector<uint8_t>> values;
-  Refusal Read(const std::string& name, std::vector<uint8_t>& bytes) override {
-    const auto found = values.find(name);
-    if (found == values.end()) return Refuse(RefusalKind::CannotOpen, name, "is not stored");
-    bytes = found->second;
-    return {};
-  }
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) override { values[name] = bytes; }
+struct MapScores final : MapStore {
 
   std::vector<std::string> Table() {
     char table[HighScoreTableSize];

@@ -13,6 +13,7 @@
 //   children TITLE          prints how many child windows it has
 //   active TITLE            prints 1 when the window itself takes input, else 0
 //   iconic TITLE            prints 1 when the window is minimised, else 0
+//   restore TITLE           restores a minimised window
 // Exits 1 when no such window exists. Windows without a title are found by
 // their class instead:
 //   windows CLASS           prints one line per top-level window of that
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
     std::fputs(IsWindowEnabled(window) ? "1" : "0", stdout);
   } else if (std::strcmp(verb, "iconic") == 0) {
     std::fputs(IsIconic(window) ? "1" : "0", stdout);
+  } else if (std::strcmp(verb, "restore") == 0) {
+    PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
   } else if (std::strcmp(verb, "checked") == 0) {
     std::fputs(IsDlgButtonChecked(window, id) == BST_CHECKED ? "1" : "0", stdout);
   } else if (std::strcmp(verb, "command") == 0) {

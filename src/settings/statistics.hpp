@@ -1,0 +1,86 @@
+// The player's statistics: per kind of field, the games played and won,
+// the winning streaks, the average winning time and the best 3BV/s; and the
+// last game's measure. Kept in values of their own under the game's key,
+// one per row, so a damaged value loses only its own row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/high_scores.hpp"
+#include "settings/settings.hpp"
+
+// The rows of the statistics, in the order shown. A new kind of row is
+// added before StatsRowCount, with a value name of its own.
+enum StatsRowKind : int32_t {
+  BeginnerRow = 0,
+  IntermediateRow = 1,
+  ExpertRow = 2,
+  CustomRow = 3,  // the custom and the extra preset
+  // The same four for fields dealt with "No guessing": their own rows, so
+  // that the ordinary ones stay comparable.
+  NoGuessBeginnerRow = 4,
+  NoGuessIntermediateRow = 5,
+  NoGuessExpertRow = 6,
+  NoGuessCustomRow = 7,
+  StatsRowCount
+};
+
+struct StatsRow {
+  uint32_t played = 0;
+  uint32_t won = 0;
+  uint32_t currentStreak = 0;
+  uint32_t longestStreak = 0;
+  uint64_t wonHundredths = 0;  // the winning times added up
+  uint32_t bestRate = 0;       // the best 3BV/s of a win, in thousandths
+  bool operator==(const StatsRow&) const = default;
+};
+
+// A game that ended, as the statistics count it and keep the last one.
+struct PlayedGame {
+  bool present = false;  // false: no game yet
+  bool won = false;
+  uint32_t hundredths = 0;
+  uint32_t boardValue = 0;
+  uint32_t clicks = 0;
+  bool operator==(const PlayedGame&) const = default;
+};
+
+struct Statistics {
+  StatsRow rows[StatsRowCount];
+  PlayedGame last;
+};
+
+// The row of a game of the given preset, the one its best time would go to:
+// Beginner, Intermediate and Expert have their own; the others are Custom.
+// A field dealt with "No guessing" counts in the no-guess row of its preset.
+StatsRowKind StatsRowOf(int32_t preset, bool noGuess = false);
+const char* StatsRowCaption(StatsRowKind row);
+// The registry value of a row, and of the last game.
+const char* StatsValueName(StatsRowKind row);
+constexpr const char* LastGameValueName = "LastGame";
+
+// Counts the game in its row and keeps it as the last game.
+void RecordGame(Statistics& statistics, StatsRowKind row, const PlayedGame& game);
+
+// 3BV per second in thousandths; 0 for a game without time.
+uint32_t BoardRate(uint32_t boardValue, uint32_t hundredths);
+
+// The stored forms: fixed sizes, little-endian. A value of another size, or
+// whose numbers contradict each other, decodes as refused.
+std::vector<uint8_t> EncodeStatsRow(const StatsRow& row);
+bool DecodeStatsRow(const std::vector<uint8_t>& bytes, StatsRow& row);
+std::vector<uint8_t> EncodeLastGame(const PlayedGame& last);
+bool DecodeLastGame(const std::vector<uint8_t>& bytes, PlayedGame& last);
+
+// Reads every value; one missing or refused reads as empty, the others keep
+// theirs. Nothing is written back until the next game is recorded.
+Statistics LoadStatistics(ScoreStore& store);
+void SaveStatistics(ScoreStore& store, const Statistics& statistics);
+// Empties every row and the last game (the best-time tables are left alone).
+void ResetStatistics(ScoreStore& store);
+
+// The text of the best-times window: the three best-time tables (the
+// stored nine lines), the rows, and the last game, one line each.
+std::string FormatBestTimes(const char (&scoreLines)[HighScoreTableSize], const Statistics& statistics);

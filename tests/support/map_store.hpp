@@ -1,0 +1,19 @@
+// The game's registry key as the settings' stores see it, in memory.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "settings/high_scores.hpp"
+
+struct MapStore : ScoreStore {
+  std::map<std::string, std::vector<uint8_t>> values;
+  Refusal Read(const std::string& name, std::vector<uint8_t>& bytes) override {
+    const auto found = values.find(name);
+    if (found == values.end()) return Refuse(RefusalKind::CannotOpen, name, "is not stored");
+    bytes = found->second;
+    return {};
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) override { values[name] = bytes; }
+};
