@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ std::vector<float> Render(const XmSample& sample, uint8_t note, Interpolation in
 // loop) before its start must come from the loop for the sine to run on.
 XmSample LoopedSine(uint8_t loop) {
   XmSample sample{.bits = 16, .loop = loop, .loopStart = 8, .loopLength = 128};
-  for (int i = 0; i < 136; ++i) sample.values.push_back(static_cast<int16_t>(std::lround(16000 * std::sin(2 * M_PI * i / 32))));
+  for (int i = 0; i < 136; ++i) sample.values.push_back(static_cast<int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * i / 32))));
   return sample;
 }
 
@@ -101,7 +102,7 @@ double LargestJump(const std::vector<float>& sound, double cyclesPerFrame) {
     jump = std::max(jump, static_cast<double>(std::fabs(sound[i] - sound[i - 1])));
   }
   const double level = std::sqrt(2.0 * sum / static_cast<double>(sound.size() - from));
-  return jump / (level * 2.0 * std::sin(M_PI * cyclesPerFrame));
+  return jump / (level * 2.0 * std::sin(std::numbers::pi * cyclesPerFrame));
 }
 
 TEST(Interpolation, LoopPointsDoNotClickThroughAFilter) {
@@ -128,7 +129,7 @@ double Power(const std::vector<float>& sound, size_t from, size_t to) {
 XmSample Sweep(int values, double f0, double f1) {
   XmSample sample{.bits = 16};
   for (int i = 0; i < values; ++i) {
-    const double phase = 2 * M_PI * (f0 * i + (f1 - f0) * i * i / (2.0 * values));
+    const double phase = 2 * std::numbers::pi * (f0 * i + (f1 - f0) * i * i / (2.0 * values));
     const double edge = std::min({1.0, i / 2000.0, (values - 1 - i) / 2000.0});
     sample.values.push_back(static_cast<int16_t>(std::lround(16000 * edge * std::sin(phase))));
   }
