@@ -175,7 +175,8 @@ void ApplyTremolo(Channel* channel) {
 }
 
 void StepTremor(Channel* channel) {
-  if (channel->tremorCounter >= channel->tremorOn) channel->volumeDelta = -channel->volume;
+  channel->tremorMuted = channel->tremorCounter >= channel->tremorOn;
+  if (channel->tremorMuted) channel->volumeDelta = -channel->volume;
   channel->tremorCounter = static_cast<uint8_t>(channel->tremorCounter + 1);
   if (channel->tremorCounter >= channel->tremorOn + channel->tremorOff) channel->tremorCounter = 0;
   channel->updates |= UpdateVolume;

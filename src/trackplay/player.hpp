@@ -23,9 +23,6 @@ struct Player {
   const Module* module = nullptr;  // the module being played; the caller owns it
   SongPosition position{};
   Channel channels[ChannelSlots]{};
-  // E5x gives a sample a finetune for the rest of the play, in every
-  // channel that plays it; kept here by instrument and slot.
-  SampleFinetunes finetunes{};
   FrequencyCache frequencies{};
   Voice voices[VoiceCount]{};
   // Both rings hold RingFrames frames, left sample first, block b at frames

@@ -69,6 +69,7 @@ struct Channel {
   uint8_t tremorCounter;
   uint8_t tremorOn;
   uint8_t tremorOff;
+  uint8_t tremorMuted;  // the note stays silent from tremor's rest until a volume is set
   int32_t loopStartRow;
   int32_t loopCounter;
   uint8_t waveforms;  // low nibble vibrato, high nibble tremolo; 4 and up keep the position
@@ -96,17 +97,6 @@ struct SongPosition {
   int32_t samplesPerTick;
   int32_t globalVolume;  // 0..64
   uint8_t globalSlideMemory;
-};
-
-// A finetune E5x gave the sample in one slot of one instrument. It holds
-// for the rest of the play, in every channel.
-struct FinetuneOverride {
-  uint8_t set;
-  int8_t value;
-};
-// By the channel's 0-based instrument (any byte) and the sample's slot.
-struct SampleFinetunes {
-  FinetuneOverride slot[256][MaxSamplesPerInstrument];
 };
 
 // Hz of every note's period in linear mode (down to 0) and a wide margin
@@ -138,5 +128,8 @@ void ApplyVolumeColumn(Channel* channel, uint8_t v);
 // cut by its volume, so a later volume brings it back.
 void ReleaseKey(Channel* channel, const Instrument* instrument);
 void ResetChannelFromSample(Channel* channel, const Sample* sample);
+// The sample's volume and panning alone, as an instrument number gives them
+// to a key-off.
+void ResetVolumeFromSample(Channel* channel, const Sample* sample);
 // Both envelopes from their start, the key held and the fadeout full.
 void RestartEnvelopes(Channel* channel);
