@@ -117,6 +117,7 @@ const Probe Probes[] = {
     {"tr_stops_on", {Note(C5, 1, 0, 0x1D, 0x14), Note(0, 0), Note(0, 0)}},
     {"tr_after_delay", {Note(C5, 1, 0, 0xE, 0xD2), Fx(0x1D, 0x21), Fx(0x1D, 0x21)}},
     {"tr_column_volume", {Note(C5, 1, 0, 0x1D, 0x11), Fx(0x1D, 0x11, 0x20), Fx(0x1D, 0x11)}},
+    {"tr_zero_memory", {Note(C5, 1, 0, 0x1D, 0x00), Fx(0x1D, 0x00), Fx(0x1D, 0x11), Fx(0x1D, 0x00)}},
     {"tr_speed_one", {Note(C5, 1, 0, 0x1D, 0x10), Fx(0x1D, 0x10), Fx(0x1D, 0x10)}},
     // Key-off corners.
     {"ko_k00_with_note", {Note(C5, 1), Note(G5, 1, 0, 20, 0)}},

@@ -152,9 +152,10 @@ void MultiRetrigRow(CellContext& c) {
 }
 
 // Tremor counts the ticks after the first only; on the first the note
-// stays as the last tick left it.
+// stays as the last tick left it. T00 with nothing remembered is T00 itself:
+// a tick heard, a tick silent.
 void TremorRow(CellContext& c) {
-  if (Parameter(c) != 0) {
+  if (Parameter(c) != 0 || c.channel->tremorOn == 0) {
     c.channel->tremorOn = static_cast<uint8_t>(High(c) + 1);
     c.channel->tremorOff = static_cast<uint8_t>(Low(c) + 1);
   }

@@ -19,6 +19,9 @@ constexpr uint8_t StartNote = 8;      // start the note on a voice
 constexpr uint8_t SilenceNote = 16;   // the started note begins past its sample's end: its voice stays silent
 constexpr uint8_t RestartVoice = 32;  // the playing voice goes back to position 0
 
+// Channel::tremorCounter's bit for the phase in which the note is heard.
+constexpr uint8_t TremorHeardPhase = 0x80;
+
 // A field named ...Memory keeps the last non-zero parameter of its effect.
 struct Channel {
   uint8_t note;  // 0-based
@@ -66,7 +69,7 @@ struct Channel {
   int8_t tremoloPosition;  // -32..31
   uint8_t tremoloSpeed;
   uint8_t tremoloDepth;
-  uint8_t tremorCounter;
+  uint8_t tremorCounter;  // ticks left in the phase, TremorHeardPhase while heard
   uint8_t tremorOn;
   uint8_t tremorOff;
   uint8_t tremorMuted;  // the note stays silent from tremor's rest until a volume is set
