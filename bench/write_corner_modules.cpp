@@ -166,14 +166,7 @@ int main(int argc, char** argv) {
     cells.push_back({});
     song.patterns = {XmPattern{.rows = static_cast<uint16_t>(cells.size()), .cells = cells}};
     song.instruments = Instruments();
-    std::vector<uint8_t> bytes = WriteXm(song);
-    std::string path = std::string(argv[1]) + "/" + probe.name + ".xm";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      return 1;
-    }
-    std::fclose(file);
+    if (!WriteXmFile(song, std::string(argv[1]) + "/" + probe.name + ".xm")) return 1;
   }
   return 0;
 }
