@@ -23,14 +23,7 @@ int main(int argc, char** argv) {
       {"stress_long_oneshot.xm", LongOneShotSample()},
   };
   for (const auto& [name, sample] : modules) {
-    std::vector<uint8_t> bytes = WriteXm(StressModule(sample, sample.relativeNote != 48));
-    std::string path = std::string(argv[1]) + "/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      return 1;
-    }
-    std::fclose(file);
+    if (!WriteXmFile(StressModule(sample, sample.relativeNote != 48), std::string(argv[1]) + "/" + name)) return 1;
   }
   return 0;
 }

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint8_t NoteBits = UpdateFrequency | UpdateVolume | UpdatePanning | StartNote;
-
 uint8_t Parameter(const CellContext& c) { return c.cell->effectParameter; }
 uint8_t High(const CellContext& c) { return Parameter(c) >> 4; }
 uint8_t Low(const CellContext& c) { return Parameter(c) & 15; }
@@ -88,6 +86,7 @@ void PositionJumpRow(CellContext& c) {
 
 void SetVolumeRow(CellContext& c) {
   c.channel->volume = std::min<int32_t>(Parameter(c), 64);
+  c.channel->tremorMuted = 0;
   c.channel->updates |= UpdateVolume;
 }
 
@@ -152,12 +151,14 @@ void MultiRetrigRow(CellContext& c) {
   c.channel->retrigInterval = Low(c);
 }
 
+// Tremor counts the ticks after the first only; on the first the note
+// stays as the last tick left it. T00 with nothing remembered is T00 itself:
+// a tick heard, a tick silent.
 void TremorRow(CellContext& c) {
-  if (Parameter(c) != 0) {
+  if (Parameter(c) != 0 || c.channel->tremorOn == 0) {
     c.channel->tremorOn = static_cast<uint8_t>(High(c) + 1);
     c.channel->tremorOff = static_cast<uint8_t>(Low(c) + 1);
   }
-  StepTremor(c.channel);
 }
 
 void ExtraFinePortamentoRow(CellContext& c) {
@@ -198,10 +199,8 @@ void ExtendedRow(CellContext& c) {
       channel->period += 4 * channel->finePortaDownMemory;
       break;
     case VibratoWaveform: channel->waveforms = static_cast<uint8_t>((channel->waveforms & 0xF0) | y); break;
-    case SetFinetune:
-      // The shared stand-in for a missing sample stays all zero.
-      if (c.finetuneOverride != nullptr) *c.finetuneOverride = {1, static_cast<int8_t>(y)};
-      break;
+    // SetFinetune tunes the note of its own row, which the sequencer reads
+    // with the note; NoteDelay is the sequencer's too.
     case PatternLoop: PatternLoopRow(c); break;
     case TremoloWaveform: channel->waveforms = static_cast<uint8_t>((channel->waveforms & 0x0F) | y << 4); break;
     case SetPanningCoarse:
@@ -211,11 +210,13 @@ void ExtendedRow(CellContext& c) {
     case FineVolumeUp:
       Remember(&channel->fineVolumeMemory, y);
       channel->volume = std::min(channel->volume + channel->fineVolumeMemory, 64);
+      channel->tremorMuted = 0;
       channel->updates |= UpdateVolume;
       break;
     case FineVolumeDown:
       Remember(&channel->fineVolumeMemory, y);
       channel->volume = std::max(channel->volume - channel->fineVolumeMemory, 0);
+      channel->tremorMuted = 0;
       channel->updates |= UpdateVolume;
       break;
     case NoteCut:
@@ -223,13 +224,6 @@ void ExtendedRow(CellContext& c) {
         channel->volume = 0;
         channel->updates |= UpdateVolume;
       }
-      break;
-    case NoteDelay:
-      if (y == 0) break;  // ED0 plays its note at once
-      channel->updates &= static_cast<uint8_t>(~NoteBits);
-      channel->volume = c.rememberedVolume;
-      channel->period = c.rememberedPeriod;
-      channel->panning = c.rememberedPanning;
       break;
     case PatternDelay: c.position->delayTicks = y * c.position->speed; break;
     default: break;
@@ -345,28 +339,13 @@ void MultiRetrigTick(CellContext& c) {
   if (channel->retrigInterval == 0 || c.position->tick % channel->retrigInterval != 0) return;
   if (channel->retrigVolume != 0) {
     channel->volume = std::clamp(RetrigVolume(channel->retrigVolume, channel->volume), 0, 64);
+    channel->tremorMuted = 0;
     channel->updates |= UpdateVolume;
   }
   channel->updates |= StartNote;
 }
 
 void TremorTick(CellContext& c) { StepTremor(c.channel); }
-
-void NoteDelayTick(CellContext& c) {
-  Channel* channel = c.channel;
-  // A delayed key-off is the sequencer's, on its tick; the note it ends
-  // plays on meanwhile.
-  if (c.cell->note == KeyOffNote) return;
-  if (c.position->tick != Low(c)) {
-    channel->updates &= static_cast<uint8_t>(~NoteBits);
-    return;
-  }
-  ResetChannelFromSample(channel, c.sample);
-  channel->period = channel->notePeriod;
-  channel->updates |= UpdateFrequency;
-  if (c.cell->volume != 0) ApplyVolumeColumn(channel, c.cell->volume);
-  channel->updates |= StartNote;
-}
 
 void ExtendedTick(CellContext& c) {
   Channel* channel = c.channel;
@@ -381,9 +360,6 @@ void ExtendedTick(CellContext& c) {
         channel->updates |= UpdateVolume;
       }
       break;
-    case NoteDelay:
-      if (y != 0) NoteDelayTick(c);
-      break;
     default: break;
   }
 }
@@ -397,6 +373,7 @@ void VolumeSlide(Channel* channel) {
   } else if (m & 15) {
     channel->volume = std::max(channel->volume - (m & 15), 0);
   }
+  channel->tremorMuted = 0;
   channel->updates |= UpdateVolume;
 }
 
@@ -456,6 +433,7 @@ void FollowingTickEffect(CellContext& context) {
 
 void SlideColumnVolume(Channel* channel, int32_t delta) {
   channel->volume = std::clamp(channel->volume + delta, 0, 64);
+  channel->tremorMuted = 0;
   channel->updates |= UpdateVolume;
 }
 

@@ -66,13 +66,8 @@ struct CellContext {
   const PatternCell* cell;
   const Instrument* instrument;  // resolved: EmptyInstrument when missing
   const Sample* sample;          // resolved: SilentSample when missing
-  int8_t finetune;               // the sample's, or the one E5x gave it
-  FinetuneOverride* finetuneOverride;  // where E5x keeps one; none for SilentSample
+  int8_t finetune;               // the sample's
   bool* jumpSeen;                // a position jump came earlier in this row
-  // Before the row touched them, for the note delay.
-  int32_t rememberedPeriod;
-  int32_t rememberedVolume;
-  int32_t rememberedPanning;
 };
 
 void FirstTickEffect(CellContext& context);

@@ -175,9 +175,18 @@ void ApplyTremolo(Channel* channel) {
 }
 
 void StepTremor(Channel* channel) {
-  if (channel->tremorCounter >= channel->tremorOn) channel->volumeDelta = -channel->volume;
-  channel->tremorCounter = static_cast<uint8_t>(channel->tremorCounter + 1);
-  if (channel->tremorCounter >= channel->tremorOn + channel->tremorOff) channel->tremorCounter = 0;
+  // A phase runs out before the next begins, so a new Txy changes the
+  // lengths from the next phase on; a fresh count starts with one heard.
+  bool heard = channel->tremorCounter & TremorHeardPhase;
+  int32_t left = channel->tremorCounter & ~TremorHeardPhase;
+  if (left == 0) {
+    heard = !heard;
+    left = heard ? channel->tremorOn : channel->tremorOff;
+  }
+  left = std::max(left - 1, 0);
+  channel->tremorCounter = static_cast<uint8_t>((heard ? TremorHeardPhase : 0) | left);
+  channel->tremorMuted = !heard;
+  if (channel->tremorMuted) channel->volumeDelta = -channel->volume;
   channel->updates |= UpdateVolume;
 }
 

@@ -41,6 +41,8 @@ void StepTonePortamento(Channel* channel);
 void ComputeVibrato(Channel* channel);
 void ApplyAutoVibrato(Channel* channel, const Instrument* instrument);
 void ApplyTremolo(Channel* channel);
+// On the ticks after a row's first: the note is muted in tremor's rest
+// (tremorMuted) and the count moves on.
 void StepTremor(Channel* channel);
 void StepEnvelope(Channel* channel, const EnvelopeShape& shape, const EnvelopeState& state, uint8_t updateBit);
 // One tick of both of the instrument's envelopes that are on and not done.

@@ -27,9 +27,6 @@ struct Player {
   int32_t outputRate = OutputRate;
   SongPosition position{};
   Channel channels[ChannelSlots]{};
-  // E5x gives a sample a finetune for the rest of the play, in every
-  // channel that plays it; kept here by instrument and slot.
-  SampleFinetunes finetunes{};
   FrequencyCache frequencies{};
   Voice voices[VoiceCount]{};
   // Both rings hold RingFrames frames, left sample first, block b at frames

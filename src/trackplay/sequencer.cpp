@@ -45,24 +45,20 @@ bool IsNote(uint8_t n) { return n != 0 && n != KeyOffNote; }
 struct Resolved {
   const Instrument* instrument;
   const Sample* sample;
-  // The finetune it plays with, and where E5x keeps another; none for the
-  // silent stand-in, whose finetune stays 0.
-  int8_t finetune;
-  FinetuneOverride* finetuneOverride;
+  int8_t finetune;  // the sample's; 0 for the silent stand-in
 };
 
 // A missing instrument or sample slot plays as the silent stand-ins.
 Resolved Resolve(Player& player, const Channel* channel) {
   const Module* module = player.module;
   if (channel->instrument >= module->instrumentCount || module->instruments == nullptr) {
-    return {&EmptyInstrument, &SilentSample, 0, nullptr};
+    return {&EmptyInstrument, &SilentSample, 0};
   }
   const Instrument* instrument = &module->instruments[channel->instrument];
   uint8_t slot = instrument->noteSample[std::min<int32_t>(channel->note, NoteCount - 1)];
   const Sample* sample = slot < MaxSamplesPerInstrument ? instrument->samples[slot] : nullptr;
-  if (sample == nullptr || sample == &SilentSample) return {instrument, &SilentSample, 0, nullptr};
-  FinetuneOverride* override = &player.finetunes.slot[channel->instrument][slot];
-  return {instrument, sample, override->set ? override->value : sample->finetune, override};
+  if (sample == nullptr || sample == &SilentSample) return {instrument, &SilentSample, 0};
+  return {instrument, sample, sample->finetune};
 }
 
 int32_t NotePeriod(const Module* module, uint8_t realNote, int8_t finetune) {
@@ -76,7 +72,8 @@ void FadeOut(Channel* channel, const Instrument* instrument) {
   channel->updates |= UpdateVolume;
 }
 
-// A note delay EDy with y above 0: the cell's note (or key-off) waits for tick y.
+// A note delay EDy with y above 0: the cell's note, instrument and volume
+// column (or key-off) wait for tick y.
 bool DelaysNote(const PatternCell& cell) {
   return IsExtendedCommand(cell, NoteDelay) && (cell.effectParameter & 15) != 0;
 }
@@ -87,26 +84,27 @@ bool SlidesToNote(const PatternCell& cell) {
          (cell.volume >> 4) == 0xF;
 }
 
-// Kxx (xx above 0) and a key-off delayed by EDy act on their tick ahead of
-// the envelopes, which answer on that same tick, as they do for a key-off
-// on the row's first tick. The delayed one cuts a note without a volume
-// envelope; with one, it starts the envelopes again and the key stays held.
+// Kxx with xx above 0 keys off on its tick, ahead of the envelopes, which
+// answer on that same tick as they do for a key-off on the row's first.
 void KeyOffOnTick(Channel* channel, const PatternCell& cell, const Instrument* instrument, int32_t tick) {
   if (cell.effectType == KeyOff && cell.effectParameter == tick) ReleaseKey(channel, instrument);
-  if (CellNote(cell) == KeyOffNote && DelaysNote(cell) && (cell.effectParameter & 15) == tick) {
-    ReleaseKey(channel, instrument);
-    if (instrument->volumeType & EnvelopeOn) RestartEnvelopes(channel);
-  }
 }
 
-// Plays the row's cell up to the voice update, which ProcessRow does for
-// every channel afterwards; gives the sample the channel plays.
-const Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
+// The note, instrument number and volume column of a cell: on the row's
+// first tick, or on tick y of a note delay EDy (`delayed`), which plays
+// its note as a plain one (a tone portamento there starts the note at its
+// own pitch) and leaves out the column's fine slides. Gives the instrument
+// and sample the channel plays afterwards.
+Resolved StartCell(Player& player, Channel* channel, const PatternCell& cell, bool delayed) {
   const Module* module = player.module;
   uint8_t n = CellNote(cell);
   uint8_t i = cell.instrument;
-  uint8_t e = cell.effectType;
-  bool porta = SlidesToNote(cell);
+  bool porta = !delayed && SlidesToNote(cell);
+  // A delay without a note plays the channel's last note again.
+  if (delayed && n == 0) n = static_cast<uint8_t>(channel->note + 1);
+  // K00 beside a note takes the note's place: the playing note goes on,
+  // its key released.
+  if (IsNote(n) && cell.effectType == KeyOff && cell.effectParameter == 0) n = KeyOffNote;
 
   // An instrument number without a note leaves the playing sample and its
   // instrument alone; the next note takes another instrument up, with its
@@ -123,53 +121,89 @@ const Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& c
   }
   Resolved resolved = Resolve(player, channel);
 
-  CellContext context{module,           &player.position,          channel,           &cell,
-                      resolved.instrument, resolved.sample,        resolved.finetune, resolved.finetuneOverride,
-                      jumpSeen,         channel->period,           channel->volume,   channel->panning};
+  if (IsNote(n)) {
+    // E5x tunes the note of its row only: (x - 8) x 16, E58 as untuned.
+    int8_t finetune = resolved.finetune;
+    if (IsExtendedCommand(cell, SetFinetune)) finetune = static_cast<int8_t>(16 * ((cell.effectParameter & 15) - 8));
+    channel->realNote = static_cast<uint8_t>(resolved.sample->relativeNote + n - 1);
+    channel->notePeriod = NotePeriod(module, channel->realNote, finetune);
+    if (!porta) channel->period = channel->notePeriod;
+    channel->updates |= StartNote;
+  }
+  if (n == KeyOffNote) {
+    // A key-off keeps its note's envelopes where they are; the instrument
+    // number beside it gives the volume and panning back, so a note
+    // without a volume envelope is heard on. A delayed key-off starts the
+    // envelopes again instead, the key held, and cuts a note without one.
+    ReleaseKey(channel, resolved.instrument);
+    if (delayed && (resolved.instrument->volumeType & EnvelopeOn)) RestartEnvelopes(channel);
+    if (i != 0) ResetVolumeFromSample(channel, resolved.sample);
+  } else if (i != 0) {
+    ResetChannelFromSample(channel, resolved.sample);
+  }
+  // A delayed note starts its envelopes again even without a number,
+  // keeping its volume.
+  if (takesPending || (delayed && IsNote(n) && i == 0)) RestartEnvelopes(channel);
+  // A volume in the key-off's own cell is heard after it.
+  uint8_t column = cell.volume >> 4;
+  bool columnLeftOut = delayed && (column == 0x8 || column == 0x9 || column == 0xF);
+  if (cell.volume != 0 && !columnLeftOut) ApplyVolumeColumn(channel, cell.volume);
+  return resolved;
+}
 
+// The tremor's rest lasts until a volume is set, on any tick.
+void HoldTremorRest(Channel* channel) {
+  if (channel->tremorMuted) channel->volumeDelta = -channel->volume;
+}
+
+// Plays the row's cell up to the voice update, which ProcessRow does for
+// every channel afterwards; gives the sample the channel plays.
+const Sample* PlayRowCell(Player& player, Channel* channel, const PatternCell& cell, bool* jumpSeen) {
+  uint8_t e = cell.effectType;
   // The last tremolo tick's offset stays in the volume once tremolo ends.
   if (channel->lastEffect == Tremolo && e != Tremolo) channel->volume += channel->volumeDelta;
   channel->volumeDelta = 0;
-  channel->updates = 0;
+  channel->periodDelta = 0;
+  channel->updates = UpdateFrequency | UpdateVolume;
   channel->lastEffect = e;
 
-  if (IsNote(n)) {
-    channel->realNote = static_cast<uint8_t>(resolved.sample->relativeNote + n - 1);
-    channel->notePeriod = NotePeriod(module, channel->realNote, resolved.finetune);
-    if (!porta) channel->period = channel->notePeriod;
-    channel->updates = StartNote;
-  }
-  channel->periodDelta = 0;
-  channel->updates |= UpdateFrequency | UpdateVolume;
-  if (i != 0) ResetChannelFromSample(channel, resolved.sample);
-  if (takesPending) RestartEnvelopes(channel);
-  // A volume in the key-off's own cell is heard after it.
-  if (n == KeyOffNote && !DelaysNote(cell)) ReleaseKey(channel, resolved.instrument);
-  if (cell.volume != 0) ApplyVolumeColumn(channel, cell.volume);
-  // Kxx keys off on tick xx; K00 at once, after the cell's volume.
-  if (e == KeyOff && cell.effectParameter == 0) ReleaseKey(channel, resolved.instrument);
-
-  StepEnvelopes(channel, resolved.instrument);
+  // The fadeout of a key released on this tick starts on the next.
+  Resolved resolved = Resolve(player, channel);
   FadeOut(channel, resolved.instrument);
+  // A delayed cell leaves the playing note alone until its tick.
+  if (!DelaysNote(cell)) resolved = StartCell(player, channel, cell, false);
+  // K00 keys off at once, after the cell's volume (beside a note, StartCell did).
+  if (e == KeyOff && cell.effectParameter == 0 && !IsNote(CellNote(cell))) ReleaseKey(channel, resolved.instrument);
 
+  CellContext context{player.module, &player.position, channel, &cell, resolved.instrument, resolved.sample,
+                      resolved.finetune, jumpSeen};
+  StepEnvelopes(channel, resolved.instrument);
   FirstTickEffect(context);
+  HoldTremorRest(channel);
   ApplyAutoVibrato(channel, resolved.instrument);
   return resolved.sample;
 }
 
 const Sample* PlayTickCell(Player& player, Channel* channel, const PatternCell& cell) {
   Resolved resolved = Resolve(player, channel);
-  CellContext context{player.module,       &player.position, channel,           &cell,
-                      resolved.instrument, resolved.sample,  resolved.finetune, resolved.finetuneOverride,
-                      nullptr,             channel->period,  channel->volume,   channel->panning};
   channel->volumeDelta = 0;
   channel->periodDelta = 0;
   channel->updates = 0;
-  KeyOffOnTick(channel, cell, resolved.instrument, player.position.tick);
-  StepEnvelopes(channel, resolved.instrument);
   FadeOut(channel, resolved.instrument);
-  FollowingTickVolumeColumn(channel, cell.volume);
+  int32_t tick = player.position.tick;
+  int32_t delay = DelaysNote(cell) ? cell.effectParameter & 15 : 0;
+  if (tick == delay) {
+    channel->updates |= UpdateFrequency | UpdateVolume;
+    resolved = StartCell(player, channel, cell, true);
+  }
+  KeyOffOnTick(channel, cell, resolved.instrument, tick);
+  CellContext context{player.module, &player.position, channel, &cell, resolved.instrument, resolved.sample,
+                      resolved.finetune, nullptr};
+  StepEnvelopes(channel, resolved.instrument);
+  // The column of a delayed cell waits for its note.
+  if (tick > delay) FollowingTickVolumeColumn(channel, cell.volume);
   FollowingTickEffect(context);
+  HoldTremorRest(channel);
   ApplyAutoVibrato(channel, resolved.instrument);
   return resolved.sample;
 }
@@ -219,7 +253,6 @@ void ResetPlayback(Player& player) {
   // The header's words are unsigned; out-of-range speeds become the nearest usable one.
   at.speed = std::clamp<int32_t>(static_cast<uint16_t>(module->defaultSpeed), LowestDefaultSpeed, HighestDefaultSpeed);
   SetBpm(&at, static_cast<uint16_t>(module->defaultBpm));
-  player.finetunes = SampleFinetunes{};
   for (int32_t c = 0; c < ActiveChannels(module); ++c) {
     player.channels[c] = Channel{};
     player.channels[c].voice = &player.voices[c];
@@ -282,6 +315,7 @@ void ApplyVolumeColumn(Channel* channel, uint8_t v) {
   uint8_t y = v & 15;
   if (v >= 0x10 && v <= 0x50) {
     channel->volume = v - 0x10;
+    channel->tremorMuted = 0;
     channel->updates |= UpdateVolume;
     return;
   }
@@ -329,10 +363,16 @@ void ReleaseKey(Channel* channel, const Instrument* instrument) {
   }
 }
 
-void ResetChannelFromSample(Channel* channel, const Sample* sample) {
+void ResetVolumeFromSample(Channel* channel, const Sample* sample) {
   // Files may hold sample volumes above 64; the volume never goes beyond.
   channel->volume = std::min<int32_t>(sample->volume, 64);
   channel->panning = static_cast<int32_t>(std::min<uint32_t>(sample->panning, 255));
+  channel->tremorMuted = 0;
+  channel->updates |= UpdateVolume | UpdatePanning;
+}
+
+void ResetChannelFromSample(Channel* channel, const Sample* sample) {
+  ResetVolumeFromSample(channel, sample);
   RestartEnvelopes(channel);
   channel->autoVibratoPosition = 0;
   channel->autoVibratoSweep = 0;

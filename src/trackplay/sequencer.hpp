@@ -19,6 +19,9 @@ constexpr uint8_t StartNote = 8;      // start the note on a voice
 constexpr uint8_t SilenceNote = 16;   // the started note begins past its sample's end: its voice stays silent
 constexpr uint8_t RestartVoice = 32;  // the playing voice goes back to position 0
 
+// Channel::tremorCounter's bit for the phase in which the note is heard.
+constexpr uint8_t TremorHeardPhase = 0x80;
+
 // A field named ...Memory keeps the last non-zero parameter of its effect.
 struct Channel {
   uint8_t note;  // 0-based
@@ -66,9 +69,10 @@ struct Channel {
   int8_t tremoloPosition;  // -32..31
   uint8_t tremoloSpeed;
   uint8_t tremoloDepth;
-  uint8_t tremorCounter;
+  uint8_t tremorCounter;  // ticks left in the phase, TremorHeardPhase while heard
   uint8_t tremorOn;
   uint8_t tremorOff;
+  uint8_t tremorMuted;  // the note stays silent from tremor's rest until a volume is set
   int32_t loopStartRow;
   int32_t loopCounter;
   uint8_t waveforms;  // low nibble vibrato, high nibble tremolo; 4 and up keep the position
@@ -102,17 +106,6 @@ struct SongPosition {
   int32_t rate = OutputRate;  // frames per second the ticks are counted in
 };
 
-// A finetune E5x gave the sample in one slot of one instrument. It holds
-// for the rest of the play, in every channel.
-struct FinetuneOverride {
-  uint8_t set;
-  int8_t value;
-};
-// By the channel's 0-based instrument (any byte) and the sample's slot.
-struct SampleFinetunes {
-  FinetuneOverride slot[256][MaxSamplesPerInstrument];
-};
-
 // Hz of every note's period in linear mode (down to 0) and a wide margin
 // for slides, each worked out the first time the player needs it and kept
 // plus one, so 0 means not yet. The highest frequency a voice steps by
@@ -142,5 +135,8 @@ void ApplyVolumeColumn(Channel* channel, uint8_t v);
 // cut by its volume, so a later volume brings it back.
 void ReleaseKey(Channel* channel, const Instrument* instrument);
 void ResetChannelFromSample(Channel* channel, const Sample* sample);
+// The sample's volume and panning alone, as an instrument number gives them
+// to a key-off.
+void ResetVolumeFromSample(Channel* channel, const Sample* sample);
 // Both envelopes from their start, the key held and the fadeout full.
 void RestartEnvelopes(Channel* channel);

@@ -1,6 +1,7 @@
 #include "support/xm_writer.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -200,4 +201,13 @@ XmSample LoopedToneSample() {
   tone.loopStart = 10;
   tone.loopLength = 90;
   return tone;
+}
+
+bool WriteXmFile(const XmModule& module, const std::string& path) {
+  std::vector<uint8_t> bytes = WriteXm(module);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file != nullptr && std::fclose(file) != 0) written = false;
+  if (!written) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  return written;
 }

@@ -106,6 +106,8 @@ struct XmModule {
 };
 
 std::vector<uint8_t> WriteXm(const XmModule& module);
+// WriteXm into a file; false, after saying so on stderr, when it cannot be written.
+bool WriteXmFile(const XmModule& module, const std::string& path);
 
 // A 100-value 8-bit tone looped over its last 90 values: a sample that
 // sounds for as long as a note holds it.

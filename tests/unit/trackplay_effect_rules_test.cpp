@@ -351,3 +351,185 @@ TEST_F(EffectRulesTest, InstrumentNumberWithoutANoteKeepsThePlayingInstrument) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace playback;
+
+int32_t Fadeout(const Player& p) { return p.channels[0].fadeoutVolume; }
+// 0 while channel 0 plays on its first voice, 32 once a note started again.
+int32_t VoiceIndex(const Player& p) { return p.channels[0].voice->index; }
+int32_t TremorMuted(const Player& p) { return p.channels[0].tremorMuted; }
+
+// An instrument whose volume envelope falls from the start, 64 to 0 over
+// 32 ticks, and never holds.
+XmInstrument FallingInstrument() {
+  XmInstrument instrument = playback::LoopedInstrument();
+  instrument.volume = XmEnvelope{.points = {{0, 64}, {32, 0}}, .type = 1};
+  return instrument;
+}
+
+enum class Shape { Looped, Sustained, Falling };
+
+// One channel's cells, and what a probe reads on each tick of a stretch.
+struct RuleCase {
+  const char* name;
+  std::vector<XmCell> cells;
+  Probe probe;
+  int first;  // the stretch's first tick (0 is the song's first)
+  std::vector<int32_t> expected;
+  Shape shape = Shape::Looped;
+  int8_t finetune = 0;  // the sample's
+};
+
+class RuleTableTest : public PlaybackTest {
+ protected:
+  void ExpectCases(const std::vector<RuleCase>& cases) {
+    for (const RuleCase& c : cases) {
+      XmModule song = Song(c.cells);
+      if (c.shape == Shape::Sustained) song.instruments[0] = SustainedInstrument();
+      if (c.shape == Shape::Falling) song.instruments[0] = FallingInstrument();
+      song.instruments[0].samples[0].finetune = c.finetune;
+      Start(song);
+      std::vector<int32_t> values;
+      int last = c.first + static_cast<int>(c.expected.size()) - 1;
+      for (int t = 0; t <= last; ++t) {
+        Tick();
+        if (t >= c.first) values.push_back(c.probe(*player));
+      }
+      EXPECT_EQ(values, c.expected) << c.name;
+    }
+  }
+};
+
+XmCell Delayed(XmCell cell, uint8_t tick) {
+  cell.effectType = 0xE;
+  cell.effectParameter = static_cast<uint8_t>(0xD0 | tick);
+  return cell;
+}
+
+// --- note delay -----------------------------------------------------------------
+
+TEST_F(RuleTableTest, NoteDelayPlaysTheWholeCellOnItsTick) {
+  const XmCell note{.note = C4, .instrument = 1};
+  const XmCell quiet{.note = C4, .instrument = 1, .volume = 0x20};
+  // The delayed row is ticks 6..11, its note due on tick 9.
+  ExpectCases({
+      {"without a number the volume stays", {quiet, Delayed({.note = C5}, 3)}, Volume, 6, {16, 16, 16, 16, 16, 16}},
+      {"and the pitch waits for tick 3", {quiet, Delayed({.note = C5}, 3)}, Period, 6, {4608, 4608, 4608, 3840, 3840, 3840}},
+      {"with a number the sample's volume, on tick 3", {quiet, Delayed({.note = C4, .instrument = 1}, 3)}, Volume, 6,
+       {16, 16, 16, 64, 64, 64}},
+      {"the column on tick 3", {note, Delayed({.note = C5, .instrument = 1, .volume = 0x30}, 3)}, Volume, 6,
+       {64, 64, 64, 32, 32, 32}},
+      {"the column's fine slide is left out", {{.note = C4, .instrument = 1, .volume = 0x40}, Delayed({.note = C4, .volume = 0x84}, 3)},
+       Volume, 6, {48, 48, 48, 48, 48, 48}},
+      {"a column tone portamento plays the note at once on tick 3", {note, Delayed({.note = C5, .volume = 0xF1}, 3)}, Period, 6,
+       {4608, 4608, 4608, 3840, 3840, 3840}},
+      {"and starts it again", {note, Delayed({.note = C5, .volume = 0xF1}, 3)}, VoiceIndex, 6, {0, 0, 0, 32, 32, 32}},
+      {"without a note the last note starts again", {{.note = C4, .instrument = 1, .volume = 0x30}, Delayed({}, 3)}, VoiceIndex, 6,
+       {0, 0, 0, 32, 32, 32}},
+      {"at its volume", {{.note = C4, .instrument = 1, .volume = 0x30}, Delayed({}, 3)}, Volume, 6, {32, 32, 32, 32, 32, 32}},
+      {"the old note's envelope runs on until tick 3, then starts again", {note, Delayed({.note = C4}, 3)}, Envelope, 6,
+       {52, 50, 48, 64, 62, 60}, Shape::Falling},
+      {"after a key-off the key is held again on tick 3", {note, {.note = KeyOff}, Delayed({.note = C4}, 3)}, Released, 12,
+       {1, 1, 1, 0, 0, 0}, Shape::Sustained},
+      {"a delayed key-off, then its column", {note, Delayed({.note = KeyOff, .volume = 0x30}, 3)}, Volume, 6,
+       {64, 64, 64, 32, 32, 32}},
+      {"a delayed key-off with a number is heard on", {note, Delayed({.note = KeyOff, .instrument = 1}, 3)}, Heard, 6,
+       {1, 1, 1, 1, 1, 1}},
+  });
+}
+
+// --- finetune -------------------------------------------------------------------
+
+TEST_F(RuleTableTest, FinetuneTunesTheNoteOfItsRowOnly) {
+  auto tuned = [](uint8_t note, uint8_t instrument, uint8_t y) {
+    return XmCell{.note = note, .instrument = instrument, .effectType = 0xE, .effectParameter = static_cast<uint8_t>(0x50 | y)};
+  };
+  // Periods on the first tick of each row: the finetune is (y - 8) x 16.
+  struct Case {
+    const char* name;
+    std::vector<XmCell> cells;
+    std::vector<int32_t> periods;
+    int8_t finetune = 0;
+  } cases[] = {
+      {"E5C, then notes without it", {tuned(C4, 1, 0xC), {.note = C4, .instrument = 1}, {.note = C4}}, {4576, 4608, 4608}},
+      {"E50, E54, E58, E5F", {tuned(C4, 1, 0), tuned(C4, 1, 4), tuned(C4, 1, 8), tuned(C4, 0, 0xF)}, {4672, 4640, 4608, 4552}},
+      {"E5F without a note tunes nothing", {{.note = C4, .instrument = 1}, {.effectType = 0xE, .effectParameter = 0x5F}, {.note = C4}},
+       {4608, 4608, 4608}},
+      {"E58 beside a sample tuned +64", {{.note = C4, .instrument = 1}, tuned(C4, 1, 8), {.note = C4, .instrument = 1}},
+       {4576, 4608, 4576}, 64},
+  };
+  for (const Case& c : cases) {
+    XmModule song = Song(c.cells);
+    song.instruments[0].samples[0].finetune = c.finetune;
+    Start(song);
+    std::vector<int32_t> periods;
+    for (size_t row = 0; row < c.periods.size(); ++row) {
+      Tick();
+      periods.push_back(player->channels[0].period);
+      Tick(5);
+    }
+    EXPECT_EQ(periods, c.periods) << c.name;
+  }
+}
+
+// --- tremor ---------------------------------------------------------------------
+
+TEST_F(RuleTableTest, TremorCountsTheTicksAfterTheFirstAndItsRestHolds) {
+  auto tremor = [](uint8_t parameter, XmCell cell = {}) {
+    cell.effectType = 29;
+    cell.effectParameter = parameter;
+    return cell;
+  };
+  const XmCell note{.note = C4, .instrument = 1};
+  // Heard on ticks 0..23 at speed 6; the first tick of a row keeps what the
+  // last one left.
+  ExpectCases({
+      {"T21 across rows, T00 its memory", {tremor(0x21, note), tremor(0x21), tremor(0x21), tremor(0)}, Heard, 0,
+       {1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0}},
+      {"T10: on 2, off 1, the count across rows", {tremor(0x10, note), tremor(0x10), tremor(0x10)}, Heard, 0,
+       {1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {"a note without a number counts on; a number starts the count again",
+       {tremor(0x31, note), tremor(0x31, {.note = C4}), tremor(0x31, note), {}}, Heard, 0,
+       {1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {"stopped in its rest the note stays silent until a volume", {tremor(0x12, note), {}, {.volume = 0x40}, {}}, Heard, 0,
+       {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"a column volume is heard on its first tick", {tremor(0x11, note), tremor(0x11, {.volume = 0x20}), tremor(0x11)}, Heard, 0,
+       {1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {"T00 with nothing remembered: a tick heard, a tick silent", {tremor(0, note), tremor(0)}, Heard, 0,
+       {1, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0}},
+      {"a new Txy's lengths start with the next phase", {tremor(0, note), tremor(0x11), {}}, Heard, 0,
+       {1, 1, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {"stopped while sounding, heard on", {tremor(0x41, note), {}}, Heard, 0, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"the rest is the player's, the volume stays", {tremor(0x12, note), {}}, Volume, 6, {64, 64}},
+      {"and it is kept as muted", {tremor(0x12, note), {}}, TremorMuted, 6, {1, 1}},
+  });
+}
+
+// --- key-off corners ----------------------------------------------------------
+
+TEST_F(RuleTableTest, KeyOffCorners) {
+  const XmCell note{.note = C4, .instrument = 1};
+  const XmCell k00{.note = C5, .instrument = 1, .effectType = 20};
+  // The key-off row is ticks 6..11.
+  ExpectCases({
+      {"K00 beside a note: the playing note goes on", {note, k00}, Period, 6, {4608, 4608, 4608, 4608, 4608, 4608}},
+      {"on its own voice", {note, k00}, VoiceIndex, 6, {0, 0, 0, 0, 0, 0}},
+      {"released", {note, k00}, Released, 6, {1, 1, 1, 1, 1, 1}, Shape::Sustained},
+      {"without a volume envelope its number's volume is heard", {note, k00}, Volume, 6, {64, 64, 64, 64, 64, 64}},
+      {"so is the column's", {note, {.note = C5, .instrument = 1, .volume = 0x30, .effectType = 20}}, Volume, 6, {32, 32, 32, 32, 32, 32}},
+      {"without a number it is cut", {note, {.note = C5, .effectType = 20}}, Heard, 6, {0, 0, 0, 0, 0, 0}},
+      {"the fadeout starts on the tick after the key-off", {note, {.note = KeyOff}}, Fadeout, 5,
+       {65536, 65536, 61440, 57344, 53248}, Shape::Sustained},
+      {"and after K02", {note, {.effectType = 20, .effectParameter = 2}}, Fadeout, 7, {65536, 65536, 61440, 57344},
+       Shape::Sustained},
+      {"=== 01: the envelope runs on from the sustain", {note, {.note = KeyOff, .instrument = 1}}, Envelope, 6,
+       {64, 56, 48, 40, 32, 24}, Shape::Sustained},
+      {"the key stays released", {note, {.note = KeyOff, .instrument = 1}}, Released, 6, {1, 1, 1, 1, 1, 1}, Shape::Sustained},
+      {"=== 01 without an envelope: heard at the sample's volume", {note, {.note = KeyOff, .instrument = 1}}, Volume, 6,
+       {64, 64, 64, 64, 64, 64}},
+  });
+}
+
+}  // namespace

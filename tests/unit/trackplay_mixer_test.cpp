@@ -550,10 +550,10 @@ TEST_F(LevelTest, OnePointEnvelopesHoldThroughKeyOff) {
        {-6.02, -6.02}, {-6.02, -6.02}, {-6.02, -6.02}},
       {"a lone point's tick does not matter", {.points = {{5, 32}}, .type = 1}, {}, 0,
        {-6.02, -6.02}, {-6.02, -6.02}, {-6.02, -6.02}},
-      // Twice 0x800 of 65536 a tick from the key-off: at tick 20, 9 steps
-      // down, 28672 left; none by tick 28.
+      // Twice 0x800 of 65536 a tick from the tick after the key-off: at
+      // tick 20, 8 steps down, 32768 left; none by tick 29.
       {"one point with a fadeout fades", {.points = {{0, 64}}, .type = 1}, {}, 0x800,
-       {0, 0}, {-7.18, -7.18}, {Silent, Silent}},
+       {0, 0}, {-6.02, -6.02}, {Silent, Silent}},
       {"one panning point at 0: hard left", {}, {.points = {{0, 0}}, .type = 1}, 0,
        {hardLeft, Silent}, {Silent, Silent}, {Silent, Silent}},
       {"one panning point at 64: hard right", {.points = {{0, 64}}, .type = 1}, {.points = {{0, 64}}, .type = 1}, 0,
@@ -617,11 +617,11 @@ TEST_F(LevelTest, EnvelopeAndFadeoutTailsFollowTheirValues) {
        [](int t) { return (64 - t) / 64.0; }},
       {"the same at volume 16", 16, {.points = {{0, 64}, {64, 0}}, .type = 1}, 0, 1, 48,
        [](int t) { return (64 - t) / 256.0; }},
-      // Key-off at tick 12, and twice 0x400 of 65536 less each tick from there.
-      {"fadeout to its last tick", 64, {.points = {{0, 64}}, .type = 1}, 0x400, 12, 44,
-       [](int t) { return std::max(31 - (t - 12), 0) / 32.0; }},
+      // Key-off at tick 12, and twice 0x400 of 65536 less each tick after it.
+      {"fadeout to its last tick", 64, {.points = {{0, 64}}, .type = 1}, 0x400, 12, 45,
+       [](int t) { return std::max(32 - (t - 12), 0) / 32.0; }},
       {"fadeout under a low envelope and volume", 32, {.points = {{0, 8}}, .type = 1}, 0x400, 12, 35,
-       [](int t) { return (31 - (t - 12)) / 32.0 / 16; }},
+       [](int t) { return (32 - (t - 12)) / 32.0 / 16; }},
   };
   std::vector<Level> full = TickLevels(HeldSong({{.note = C4, .instrument = 1}}), 3);
   ASSERT_EQ(full.size(), 3u);

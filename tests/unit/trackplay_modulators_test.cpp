@@ -145,7 +145,7 @@ TEST(TremoloTest, ClampsAndWaveforms) {
   EXPECT_EQ(channel.tremoloPosition, 45 - 64);
 }
 
-TEST_F(PlaybackTest, TremorSoundsThreeTicksAndRestsTwoAcrossRows) {
+TEST_F(PlaybackTest, TremorSoundsThreeTicksAndRestsTwoOnTheTicksAfterEachRowsFirst) {
   Start(Song({{.note = C4, .instrument = 1, .effectType = 29, .effectParameter = 0x21},
               {.effectType = 29},
               {.effectType = 29}}));
@@ -154,7 +154,8 @@ TEST_F(PlaybackTest, TremorSoundsThreeTicksAndRestsTwoAcrossRows) {
     Tick();
     audible.push_back(player->voices[0].volume > 0);
   }
-  EXPECT_EQ(audible, (std::vector<int>{1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1}));
+  // A row's first tick keeps what the tick before left.
+  EXPECT_EQ(audible, (std::vector<int>{1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0}));
 }
 
 // --- envelopes -------------------------------------------------------------

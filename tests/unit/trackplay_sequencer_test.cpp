@@ -407,23 +407,18 @@ TEST_F(PlaybackTest, GlobalVolume) {
   EXPECT_EQ(player->position.globalVolume, 32 - 2 * 2);
 }
 
-TEST_F(PlaybackTest, FinetuneHoldsForTheSampleInEveryChannelUntilTheSongRestarts) {
-  // E57 in channel 1 after channel 0's note; the note on the next row (and
-  // every later one, in any channel) plays 7/2 periods higher.
-  XmModule song = Song({{.note = C4, .instrument = 1}, {.effectType = 0xE, .effectParameter = 0x57},
-                        {.note = C4, .instrument = 1}, {}, {}, {.note = C4, .instrument = 1}},
+TEST_F(PlaybackTest, FinetuneIsThePlayersAndTheModuleStaysAsLoaded) {
+  // E57 tunes its own note 1/16 semitone down in one channel only; the
+  // sample in the module keeps the file's finetune.
+  XmModule song = Song({{.note = C4, .instrument = 1, .effectType = 0xE, .effectParameter = 0x57},
+                        {.note = C4, .instrument = 1}},
                        2);
   song.speed = 1;
   Start(song);
   Tick();
-  EXPECT_EQ(player->channels[0].period, 4608);
-  Tick(2);
-  EXPECT_EQ(player->channels[0].period, 4605);
-  EXPECT_EQ(player->channels[1].period, 4605);
+  EXPECT_EQ(player->channels[0].period, 4616);
+  EXPECT_EQ(player->channels[1].period, 4608);
   EXPECT_EQ(module->instruments[0].samples[0]->finetune, 0) << "the module is left as loaded";
-  ResetPlayer(*player, module.get());
-  Tick();
-  EXPECT_EQ(player->channels[0].period, 4608) << "a new play starts from the file's finetune";
 }
 
 // --- voices ---------------------------------------------------------------
