@@ -263,16 +263,36 @@ void SelectSheet(HDC sheetDc, HBITMAP sheet) {
   if (GetCurrentObject(sheetDc, OBJ_BITMAP) != sheet) SelectObject(sheetDc, sheet);
 }
 
+// The two contexts a sprite is copied between: the caller's, or made for
+// this one copy and let go after it.
+class SpriteContexts {
+ public:
+  SpriteContexts(HWND window, HBITMAP sheet, HDC target, HDC sheetDc)
+      : window(window), target(target), sheetDc(sheetDc), ownTarget(target == nullptr), ownSheet(sheetDc == nullptr) {
+    if (ownTarget) this->target = GetDC(window);
+    if (ownSheet) this->sheetDc = CreateCompatibleDC(this->target);
+    SelectSheet(this->sheetDc, sheet);
+  }
+  ~SpriteContexts() {
+    if (ownSheet) DeleteDC(sheetDc);
+    if (ownTarget) ReleaseDC(window, target);
+  }
+  SpriteContexts(const SpriteContexts&) = delete;
+  SpriteContexts& operator=(const SpriteContexts&) = delete;
+
+  HWND window;
+  HDC target;
+  HDC sheetDc;
+  bool ownTarget;
+  bool ownSheet;
+};
+
 }  // namespace
 
 void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
                 int32_t row, HDC target, HDC sheetDc, int32_t repeatRight, int32_t repeatDown) {
   const SheetOrigin from = PieceOrigin(column, row, width, height, false);
-  const bool ownTarget = target == nullptr;
-  if (ownTarget) target = GetDC(window);
-  const bool ownSheet = sheetDc == nullptr;
-  if (ownSheet) sheetDc = CreateCompatibleDC(target);
-  SelectSheet(sheetDc, sheet);
+  const SpriteContexts dc(window, sheet, target, sheetDc);
 
   int32_t copies = 1;
   int32_t stepX = 0;
@@ -285,11 +305,8 @@ void DrawSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width,
     stepX = width;
   }
   for (int32_t i = 0; i < copies; ++i) {
-    BitBlt(target, x + i * stepX, y + i * stepY, width, height, sheetDc, from.x, from.y, SRCCOPY);
+    BitBlt(dc.target, x + i * stepX, y + i * stepY, width, height, dc.sheetDc, from.x, from.y, SRCCOPY);
   }
-
-  if (ownSheet) DeleteDC(sheetDc);
-  if (ownTarget) ReleaseDC(window, target);
 }
 
 void DrawZoomedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height, int32_t column,
@@ -299,15 +316,9 @@ void DrawZoomedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t 
     return;
   }
   const SheetOrigin from = PieceOrigin(column, row, width, height, false);
-  const bool ownTarget = target == nullptr;
-  if (ownTarget) target = GetDC(window);
-  const bool ownSheet = sheetDc == nullptr;
-  if (ownSheet) sheetDc = CreateCompatibleDC(target);
-  SelectSheet(sheetDc, sheet);
-  SetStretchBltMode(target, COLORONCOLOR);
-  StretchBlt(target, x, y, width * zoom, height * zoom, sheetDc, from.x, from.y, width, height, SRCCOPY);
-  if (ownSheet) DeleteDC(sheetDc);
-  if (ownTarget) ReleaseDC(window, target);
+  const SpriteContexts dc(window, sheet, target, sheetDc);
+  SetStretchBltMode(dc.target, COLORONCOLOR);
+  StretchBlt(dc.target, x, y, width * zoom, height * zoom, dc.sheetDc, from.x, from.y, width, height, SRCCOPY);
 }
 
 void DrawMaskedSprite(HWND window, HBITMAP sheet, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -25,7 +25,8 @@ def test_expert(f):
         game.key("F3")
         check(wait_for(lambda: game.exists("Options"), timeout=5), "no Options within 5 s of the first click")
         answered = time.time() - started
-        check(window_probe(f.dist, "checked", "Options", "2012").stdout == "1", "No guessing is not shown on")
+        # IDC_NO_GUESSING
+        check(window_probe(f.dist, "checked", "Options", "2013").stdout == "1", "No guessing is not shown on")
         window_probe(f.dist, "close", "Options")
         check(wait_for(lambda: not game.exists("Options")), "the Options stay open")
         # The first cell is an opening: it shows empty, and its neighbours
