@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.hpp"
 #include "base/open_file_win.hpp"
+#include "skin/frame_plan.hpp"
 #include "skin/skin_win.hpp"
 
 namespace {
@@ -57,6 +58,7 @@ LoadedSkin::~LoadedSkin() {
   for (HBITMAP& image : images) {
     if (image != nullptr) DeleteObject(image);
   }
+  if (questionMarks != nullptr) DeleteObject(questionMarks);
 }
 
 FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded) {
@@ -76,7 +78,21 @@ FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded) {
     if (picture.bitmap == nullptr) return std::move(picture.failure);
     loaded.images[k] = picture.bitmap;
   }
+  loaded.questionMarks = LoadQuestionMarkPicture(folder, loaded.metrics);
   return {};
+}
+
+HBITMAP LoadQuestionMarkPicture(const std::string& folder, const SkinMetrics& metrics) {
+  const DWORD lastError = GetLastError();
+  HBITMAP bitmap = LoadSkinPicture(folder, QuestionMarkPictureName).bitmap;
+  BITMAP size{};
+  if (bitmap != nullptr &&
+      (GetObjectA(bitmap, sizeof size, &size) == 0 || !QuestionMarkPictureFits(metrics, size.bmWidth, size.bmHeight))) {
+    DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+  SetLastError(lastError);
+  return bitmap;
 }
 
 bool SkinFolderLoads(const std::string& folder) {
@@ -89,6 +105,7 @@ bool SkinFolderLoads(const std::string& folder) {
 void AdoptSkin(Skin& skin, LoadedSkin& loaded) {
   skin.skinMetrics = loaded.metrics;
   for (int32_t k = 0; k < SkinSheetCount; ++k) skin.SkinImages[k] = std::exchange(loaded.images[k], nullptr);
+  skin.QuestionMarkImage = std::exchange(loaded.questionMarks, nullptr);
   skin.BackgroundBrush = CreateSolidBrush(skin.skinMetrics.backgroundColor);
   skin.FieldBrush = CreateSolidBrush(skin.skinMetrics.fieldColor);
 }

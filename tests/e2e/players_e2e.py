@@ -126,6 +126,9 @@ def test_marks(f):
         screen = f.settle(game, lambda s: f.cell_look(s, game, 4, 4) is None)
         look = f.cell_look(screen, game, 4, 4)
         check(look is None, f"the ? cell shows the plain look {look}")
+        if f.skin.question_marks is not None:
+            check(f.cell_region(screen, game, 4, 4) == f.skin.question_mark(1),
+                  "the ? cell does not show the skin's question-mark look")
         check(f.counter(screen, game) == "10", f"the counter counts a ?: {f.counter(screen, game)}")
         f.click_cell(game, 4, 4, button=3)
         screen = f.settle(game, lambda s: f.cell_look(s, game, 4, 4) == 1)
