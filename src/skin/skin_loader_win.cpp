@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.hpp"
 #include "base/open_file_win.hpp"
+#include "skin/bmp_picture.hpp"
 #include "skin/frame_plan.hpp"
 #include "skin/skin_win.hpp"
 
@@ -52,6 +53,15 @@ FatalRefusal ReadWholeFile(HANDLE file, const std::string& name, FileBlock& bloc
   return {};
 }
 
+// A BMP that the skin checker's reader finds damaged (cut short, a header
+// out of range), which the platform's loader might still show in part.
+// Other formats, and BMPs that reader does not decode, are not judged here.
+bool DamagedBmp(const void* bytes, size_t size) {
+  Picture picture;
+  const Refusal refusal = DecodeBmp(static_cast<const uint8_t*>(bytes), size, picture);
+  return refusal && refusal.what != RefusalKind::NotSupported && refusal.what != RefusalKind::NotThisFormat;
+}
+
 }  // namespace
 
 LoadedSkin::~LoadedSkin() {
@@ -84,7 +94,13 @@ FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded) {
 
 HBITMAP LoadQuestionMarkPicture(const std::string& folder, const SkinMetrics& metrics) {
   const DWORD lastError = GetLastError();
-  HBITMAP bitmap = LoadSkinPicture(folder, QuestionMarkPictureName).bitmap;
+  HBITMAP bitmap = nullptr;
+  const FileHandle file{OpenForReading(folder + QuestionMarkPictureName)};
+  FileBlock block;
+  if (file.handle != INVALID_HANDLE_VALUE && !ReadWholeFile(file.handle, QuestionMarkPictureName, block) &&
+      !DamagedBmp(block.bytes, block.size)) {
+    bitmap = DecodePicture(block.bytes, block.size).bitmap;
+  }
   BITMAP size{};
   if (bitmap != nullptr &&
       (GetObjectA(bitmap, sizeof size, &size) == 0 || !QuestionMarkPictureFits(metrics, size.bmWidth, size.bmHeight))) {
