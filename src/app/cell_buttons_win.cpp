@@ -92,9 +92,12 @@ bool ShowsQuestionMark(const Cell* cell, int32_t look) {
 // with its question mark when it has one.
 void DrawCellLook(const Skin& skin, const Cell* cell, int32_t column, int32_t row, HDC target = nullptr) {
   HWND window = static_cast<HWND>(cell->window);
+  if (ShowsQuestionMark(cell, column)) {
+    DrawQuestionMarkLook(skin, window, target, nullptr, 0, 0, column, cell->width, cell->height);
+    return;
+  }
   DrawZoomedSprite(window, skin.SkinImages[CellsSheet], 0, 0, static_cast<int32_t>(skin.skinMetrics.cellWidth),
                    static_cast<int32_t>(skin.skinMetrics.cellHeight), column, row, target, nullptr, skin.zoom);
-  if (ShowsQuestionMark(cell, column)) DrawQuestionMark(skin, window, target, 0, 0, cell->width, cell->height);
 }
 
 // The keyboard's cursor: a frame in the skin's two colours, each ring as
@@ -332,11 +335,12 @@ void PaintAskedCells(CellButtons& b) {
     // it a leave message; wine posts nothing).
     if (!over) cell->pressed = 0;
     const int32_t look = FieldCellLook(cell, over);
-    DrawZoomedSprite(owner, skin.SkinImages[CellsSheet], cell->left, cell->top,
-                     static_cast<int32_t>(skin.skinMetrics.cellWidth),
-                     static_cast<int32_t>(skin.skinMetrics.cellHeight), look, 1, target, sheetContext, skin.zoom);
     if (ShowsQuestionMark(cell, look)) {
-      DrawQuestionMark(skin, owner, target, cell->left, cell->top, cell->width, cell->height);
+      DrawQuestionMarkLook(skin, owner, target, sheetContext, cell->left, cell->top, look, cell->width, cell->height);
+    } else {
+      DrawZoomedSprite(owner, skin.SkinImages[CellsSheet], cell->left, cell->top,
+                       static_cast<int32_t>(skin.skinMetrics.cellWidth),
+                       static_cast<int32_t>(skin.skinMetrics.cellHeight), look, 1, target, sheetContext, skin.zoom);
     }
     if (UnderKeyCursor(b, cell)) DrawKeyCursorFrame(skin, target, PlaceOf(cell));
     if (over) TrackPointerOn(b, static_cast<HWND>(cell->window));

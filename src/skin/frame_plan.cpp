@@ -183,3 +183,12 @@ SheetExtent SheetNeeds(const SkinMetrics& skin, int32_t sheet) {
     default: return {0, 0};
   }
 }
+
+SheetExtent QuestionMarkPictureNeeds(const SkinMetrics& skin) {
+  return PieceEnd(QuestionMarkLooks, 1, skin.cellWidth, skin.cellHeight, false);
+}
+
+bool QuestionMarkPictureFits(const SkinMetrics& skin, int64_t width, int64_t height) {
+  const SheetExtent need = QuestionMarkPictureNeeds(skin);
+  return need.width > 0 && need.height > 0 && width == need.width && height == need.height;
+}

@@ -62,6 +62,15 @@ struct SheetExtent {
   int32_t width, height;
 };
 SheetExtent SheetNeeds(const SkinMetrics& skin, int32_t sheet);
+
+// The skin's optional question-mark picture, a file of this name in its
+// folder: two cell pieces side by side, the covered look with its "?" and
+// the same under the pointer. Only a picture of exactly that size is used;
+// any other (or none) leaves the "?" drawn over the covered look.
+constexpr const char* QuestionMarkPictureName = "\\question.bmp";
+constexpr int32_t QuestionMarkLooks = 2;
+SheetExtent QuestionMarkPictureNeeds(const SkinMetrics& skin);
+bool QuestionMarkPictureFits(const SkinMetrics& skin, int64_t width, int64_t height);
 // The logo frames the game shows: 1..logoFrames when it is animated (1 when
 // it asks for animation with no frames), else only the first.
 int32_t ShownLogoFrames(const SkinMetrics& skin);

@@ -2,6 +2,7 @@
 // "?" drawn over the covered look in the skin's colours.
 #include <windows.h>
 
+#include "base/cell_looks.hpp"
 #include "skin/skin_win.hpp"
 
 void DrawQuestionMark(const Skin& skin, HWND window, HDC target, int32_t x, int32_t y, int32_t width,
@@ -27,4 +28,18 @@ void DrawQuestionMark(const Skin& skin, HWND window, HDC target, int32_t x, int3
   SelectObject(context, previous);
   DeleteObject(font);
   if (target == nullptr) ReleaseDC(window, context);
+}
+
+void DrawQuestionMarkLook(const Skin& skin, HWND window, HDC target, HDC sheetContext, int32_t x, int32_t y,
+                          int32_t look, int32_t width, int32_t height) {
+  const int32_t cellWidth = static_cast<int32_t>(skin.skinMetrics.cellWidth);
+  const int32_t cellHeight = static_cast<int32_t>(skin.skinMetrics.cellHeight);
+  if (skin.QuestionMarkImage != nullptr) {
+    DrawZoomedSprite(window, skin.QuestionMarkImage, x, y, cellWidth, cellHeight, look == HoverLook ? 2 : 1, 1,
+                     target, sheetContext, skin.zoom);
+    return;
+  }
+  DrawZoomedSprite(window, skin.SkinImages[CellsSheet], x, y, cellWidth, cellHeight, look, 1, target, sheetContext,
+                   skin.zoom);
+  DrawQuestionMark(skin, window, target, x, y, width, height);
 }

@@ -7,6 +7,8 @@
 
 #include "base/fatal_error.hpp"
 #include "base/open_file_win.hpp"
+#include "skin/bmp_picture.hpp"
+#include "skin/frame_plan.hpp"
 #include "skin/skin_win.hpp"
 
 namespace {
@@ -51,12 +53,22 @@ FatalRefusal ReadWholeFile(HANDLE file, const std::string& name, FileBlock& bloc
   return {};
 }
 
+// A BMP that the skin checker's reader finds damaged (cut short, a header
+// out of range), which the platform's loader might still show in part.
+// Other formats, and BMPs that reader does not decode, are not judged here.
+bool DamagedBmp(const void* bytes, size_t size) {
+  Picture picture;
+  const Refusal refusal = DecodeBmp(static_cast<const uint8_t*>(bytes), size, picture);
+  return refusal && refusal.what != RefusalKind::NotSupported && refusal.what != RefusalKind::NotThisFormat;
+}
+
 }  // namespace
 
 LoadedSkin::~LoadedSkin() {
   for (HBITMAP& image : images) {
     if (image != nullptr) DeleteObject(image);
   }
+  if (questionMarks != nullptr) DeleteObject(questionMarks);
 }
 
 FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded) {
@@ -76,7 +88,27 @@ FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded) {
     if (picture.bitmap == nullptr) return std::move(picture.failure);
     loaded.images[k] = picture.bitmap;
   }
+  loaded.questionMarks = LoadQuestionMarkPicture(folder, loaded.metrics);
   return {};
+}
+
+HBITMAP LoadQuestionMarkPicture(const std::string& folder, const SkinMetrics& metrics) {
+  const DWORD lastError = GetLastError();
+  HBITMAP bitmap = nullptr;
+  const FileHandle file{OpenForReading(folder + QuestionMarkPictureName)};
+  FileBlock block;
+  if (file.handle != INVALID_HANDLE_VALUE && !ReadWholeFile(file.handle, QuestionMarkPictureName, block) &&
+      !DamagedBmp(block.bytes, block.size)) {
+    bitmap = DecodePicture(block.bytes, block.size).bitmap;
+  }
+  BITMAP size{};
+  if (bitmap != nullptr &&
+      (GetObjectA(bitmap, sizeof size, &size) == 0 || !QuestionMarkPictureFits(metrics, size.bmWidth, size.bmHeight))) {
+    DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+  SetLastError(lastError);
+  return bitmap;
 }
 
 bool SkinFolderLoads(const std::string& folder) {
@@ -89,6 +121,7 @@ bool SkinFolderLoads(const std::string& folder) {
 void AdoptSkin(Skin& skin, LoadedSkin& loaded) {
   skin.skinMetrics = loaded.metrics;
   for (int32_t k = 0; k < SkinSheetCount; ++k) skin.SkinImages[k] = std::exchange(loaded.images[k], nullptr);
+  skin.QuestionMarkImage = std::exchange(loaded.questionMarks, nullptr);
   skin.BackgroundBrush = CreateSolidBrush(skin.skinMetrics.backgroundColor);
   skin.FieldBrush = CreateSolidBrush(skin.skinMetrics.fieldColor);
 }

@@ -19,6 +19,9 @@
 struct Skin {
   SkinMetrics skinMetrics{};
   HBITMAP SkinImages[SkinSheetCount]{};
+  // The optional question-mark picture (see QuestionMarkPictureName); none
+  // when the skin has no usable one.
+  HBITMAP QuestionMarkImage = nullptr;
   HBRUSH BackgroundBrush = nullptr;
   HBRUSH FieldBrush = nullptr;
   FrameLayout frameLayout{};
@@ -34,6 +37,7 @@ struct Skin {
 struct LoadedSkin {
   SkinMetrics metrics{};
   HBITMAP images[SkinSheetCount]{};
+  HBITMAP questionMarks = nullptr;
   LoadedSkin() = default;
   LoadedSkin(const LoadedSkin&) = delete;
   LoadedSkin& operator=(const LoadedSkin&) = delete;
@@ -45,6 +49,11 @@ struct LoadedSkin {
 // the system's last error for that code's message; SkinNotFound when there
 // is no skin.dat.
 FatalRefusal TryLoadSkin(const std::string& folder, LoadedSkin& loaded);
+
+// The skin folder's optional question-mark picture, or none when it is
+// missing, does not decode or is not the size the cells ask for. It never
+// refuses the skin, and leaves the system's last error as it found it.
+HBITMAP LoadQuestionMarkPicture(const std::string& folder, const SkinMetrics& metrics);
 
 // The chooser's check of a picked skin folder (see SkinCheck): a skin that
 // does not load shows the start-up's message for it.
@@ -120,4 +129,10 @@ void DrawClock(const Skin& skin, HWND window, HDC target, HDC sheetContext, int3
 // window's own context when there is none).
 void DrawQuestionMark(const Skin& skin, HWND window, HDC target, int32_t x, int32_t y, int32_t width,
                       int32_t height);
+// A covered cell's look with its question mark (look is CoveredLook or
+// HoverLook) at (x, y) of the target, width x height on the window: the
+// skin's picture at the window's zoom when it has one, else the cells
+// sheet's look with the "?" drawn over it.
+void DrawQuestionMarkLook(const Skin& skin, HWND window, HDC target, HDC sheetContext, int32_t x, int32_t y,
+                          int32_t look, int32_t width, int32_t height);
 void DrawCounter(const Skin& skin, HWND window, HDC target, HDC sheetContext, int32_t flagsLeft);

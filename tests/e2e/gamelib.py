@@ -64,6 +64,9 @@ class Skin:
             names.append(data[start:end].decode("latin-1"))
             start += lengths[k] + 1
         self.sheets = [Bitmap(os.path.join(folder, n.lstrip("\\"))) for n in names]
+        # The optional question-mark looks (covered, under the pointer).
+        marks = os.path.join(folder, "question.bmp")
+        self.question_marks = Bitmap(marks) if os.path.isfile(marks) else None
 
     def piece(self, sheet, column, row, w, h, masked=False):
         x = (max(column, 1) - 1) * w
@@ -72,6 +75,10 @@ class Skin:
 
     def cell(self, column):
         return self.piece(0, column, 1, self.m["cellWidth"], self.m["cellHeight"])
+
+    def question_mark(self, column):
+        w, h = self.m["cellWidth"], self.m["cellHeight"]
+        return self.question_marks.region((column - 1) * w, 0, w, h)
 
     def digit_masks(self):
         w, h = self.m["digitWidth"], self.m["digitHeight"]

@@ -1,9 +1,11 @@
 """End-to-end tests of the best-times window, the pause and the question
 marks: python3 players_e2e.py TEST DIST SKIN TMP"""
 
+import os
+import shutil
 import time
 
-from game_e2e import BEGINNER, Fixture, check
+from game_e2e import BEGINNER, Fixture, broken_skin, check
 from gamelib import TITLE, Screen, run, run_named_test, wait_for, window_probe
 from settings_e2e import registry_values, wait_gone, wait_window
 
@@ -126,6 +128,9 @@ def test_marks(f):
         screen = f.settle(game, lambda s: f.cell_look(s, game, 4, 4) is None)
         look = f.cell_look(screen, game, 4, 4)
         check(look is None, f"the ? cell shows the plain look {look}")
+        if f.skin.question_marks is not None:
+            check(f.cell_region(screen, game, 4, 4) == f.skin.question_mark(1),
+                  "the ? cell does not show the skin's question-mark look")
         check(f.counter(screen, game) == "10", f"the counter counts a ?: {f.counter(screen, game)}")
         f.click_cell(game, 4, 4, button=3)
         screen = f.settle(game, lambda s: f.cell_look(s, game, 4, 4) == 1)
@@ -147,6 +152,30 @@ def test_marks(f):
         after = registry_values()
         changed = sorted(name for name in set(before) | set(after) if before.get(name) != after.get(name))
         check(not changed and before["Marks"][1] == bytes([1, 0, 0, 0]), f"values changed: {changed}")
+    finally:
+        game.stop()
+
+
+def test_marks_drawn(f):
+    """A skin whose question.bmp the game cannot use still starts, and its ?
+    cells show a "?" drawn over the covered look."""
+    folder = broken_skin(f, "wrong_question_marks")
+    shutil.copyfile(os.path.join(folder, "cells.bmp"), os.path.join(folder, "question.bmp"))
+    game = f.start(skin_folder=folder, settings=dict(BEGINNER, Marks=("REG_BINARY", "01000000")))
+    try:
+        for _ in range(2):
+            f.click_cell(game, 4, 4, button=3)
+        screen = f.settle(game, lambda s: f.cell_look(s, game, 4, 4) is None)
+        shown = f.cell_region(screen, game, 4, 4)
+        check(f.cell_look(screen, game, 4, 4) is None, "the ? cell shows a plain look")
+        check(shown != f.skin.question_mark(1), "the wrong-sized picture is used")
+        covered = f.skin.cell(1)
+        w, h = f.skin.m["cellWidth"], f.skin.m["cellHeight"]
+        check(shown[0] == covered[0] and shown[h - 1] == covered[h - 1] and
+              all(row[0] == base[0] for row, base in zip(shown, covered)),
+              "the drawn ? is not over the covered look")
+        check(sum(a != b for row, base in zip(shown, covered) for a, b in zip(row, base)) >= w,
+              "no ? is drawn")
     finally:
         game.stop()
 

@@ -204,8 +204,8 @@ TEST_F(DefaultSkin, WritesEveryFileOfTheFolder) {
   std::set<std::string> names;
   for (const auto& [name, bytes] : files_) names.insert(name);
   EXPECT_EQ(names, (std::set<std::string>{"skin.dat", "cells.bmp", "buttons.bmp", "edges.bmp", "ornaments.bmp",
-                                          "logo.bmp", "title.bmp", "digits.bmp", "font.bin", "model.bin",
-                                          "music.xm"}));
+                                          "logo.bmp", "title.bmp", "digits.bmp", "question.bmp", "font.bin",
+                                          "model.bin", "music.xm"}));
 }
 
 TEST_F(DefaultSkin, TuneIsAModuleThePlayerReads) {
@@ -398,6 +398,35 @@ TEST(EmberSkin, DigitsReadAgainstTheirBackground) {
       if (ink == ground) continue;
       EXPECT_GE(Contrast(ink, ground), 4.5) << "piece " << piece << " colour " << int(ink.r) << ',' << int(ink.g)
                                             << ',' << int(ink.b);
+    }
+  }
+}
+
+// Each shipped skin's question-mark looks are its covered and hover looks
+// (the frame of the piece unchanged) with a mark on them: the game uses them
+// only at exactly two cells by one.
+TEST(QuestionMarkPicture, IsTheCoveredAndHoverLooksWithAMark) {
+  for (auto build : {skingen::BuildDefaultSkin, skingen::BuildEmberSkin}) {
+    std::map<std::string, Bytes> files;
+    for (skingen::SkinFile& file : build()) files[file.name] = std::move(file.bytes);
+    const Bytes& dat = files.at("skin.dat");
+    const int w = static_cast<int>(Read32(dat, 36)), h = static_cast<int>(Read32(dat, 40));
+    const Image marks = DecodeBmp(files.at("question.bmp"));
+    const Image cells = DecodeBmp(files.at("cells.bmp"));
+    ASSERT_EQ(marks.width, 2 * w);
+    ASSERT_EQ(marks.height, h);
+    for (int look = 0; look < 2; ++look) {
+      const std::vector<Rgb> marked = Piece(marks, look * w, 0, w, h), plain = Piece(cells, look * w, 0, w, h);
+      int differing = 0, rim = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const size_t at = static_cast<size_t>(y * w + x);
+          if (marked[at] == plain[at]) continue;
+          ++differing;
+          if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) ++rim;
+        }
+      EXPECT_GE(differing, 12) << "look " << look << " shows no mark";
+      EXPECT_EQ(rim, 0) << "look " << look << " changes the cell's bevel";
     }
   }
 }

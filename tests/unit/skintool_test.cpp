@@ -126,6 +126,13 @@ TEST(SkinCheck, BrokenSkinsGiveTheGamesCodes) {
       // 49 columns of 160 pixels.
       {"field wider than any screen", SetWord(36, 160), {0},
        "skin.dat: window width: is 7857 pixels at 49 columns: no screen is wider than 7680"},
+      // The optional question-mark picture: one the game cannot use is named,
+      // and the skin still loads.
+      {"question marks one look wide", [](const fs::path& f) { Write(f / "question.bmp", Bmp(16, 16)); }, {0},
+       "question.bmp: question-mark picture size: 16x16: two cell looks side by side are exactly 32x16 -> game: "
+       "no error; the picture is not used"},
+      {"question marks not a picture", [](const fs::path& f) { Write(f / "question.bmp", "no picture"); }, {0},
+       "question.bmp: question-mark picture, "},
       {"music not a module", [](const fs::path& f) { Write(f / "music.xm", "not a module at all, really"); }, {0},
        "music.xm: module: is not an extended module"},
   };

@@ -75,4 +75,48 @@ TEST(SkinLoader, RefusalsCarryTheStartUpsCodeAndTheLastErrorOfTheFailure) {
   fs::remove_all(folder);
 }
 
+// The question-mark picture is optional: a missing, damaged or wrong-sized
+// one leaves the skin loading as before, only without the picture.
+TEST(SkinLoader, QuestionMarkPictureIsUsedOnlyWhenItFits) {
+  const fs::path original = std::string("Z:") + QUORBIX_DEFAULT_SKIN;
+  const std::string cells = Read(original / "cells.bmp");
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+    bool used;
+  } cases[] = {
+      {"as shipped", [](const fs::path&) {}, true},
+      {"missing", [](const fs::path& f) { fs::remove(f / "question.bmp"); }, false},
+      {"not a picture", [](const fs::path& f) { Write(f / "question.bmp", "no picture at all"); }, false},
+      {"cut short", [](const fs::path& f) { Write(f / "question.bmp", Read(f / "question.bmp").substr(0, 60)); },
+       false},
+      {"the wrong size", [&](const fs::path& f) { Write(f / "question.bmp", cells); }, false},
+  };
+  char temp[MAX_PATH];
+  ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
+  const fs::path folder = fs::path(temp) / ("skin_marks_test_" + std::to_string(GetCurrentProcessId()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(original, folder);
+    c.change(folder);
+    LoadedSkin loaded;
+    EXPECT_FALSE(TryLoadSkin(folder.string(), loaded).refused());
+    EXPECT_EQ(loaded.questionMarks != nullptr, c.used);
+    // Looking for it leaves the last error of the loading before it.
+    SetLastError(12345);
+    HBITMAP again = LoadQuestionMarkPicture(folder.string(), loaded.metrics);
+    EXPECT_EQ(GetLastError(), 12345u);
+    EXPECT_EQ(again != nullptr, c.used);
+    if (again != nullptr) DeleteObject(again);
+    if (loaded.questionMarks == nullptr) continue;
+    BITMAP size{};
+    ASSERT_NE(GetObjectA(loaded.questionMarks, sizeof size, &size), 0);
+    EXPECT_EQ(size.bmWidth, static_cast<LONG>(2 * loaded.metrics.cellWidth));
+    EXPECT_EQ(size.bmHeight, static_cast<LONG>(loaded.metrics.cellHeight));
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace

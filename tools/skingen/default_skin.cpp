@@ -30,6 +30,7 @@ constexpr Rgb kOpen{212, 217, 226};
 constexpr Rgb kOpenGrid{140, 150, 166};
 constexpr Rgb kFlagCloth{220, 32, 32};
 constexpr Rgb kFlagPole{28, 28, 32};
+constexpr Rgb kQuestionInk{24, 44, 120};
 constexpr Rgb kMineBody{20, 20, 24};
 constexpr Rgb kMineShine{236, 236, 236};
 
@@ -116,6 +117,11 @@ const std::vector<std::string_view> kCellNumbers[8] = {
     {"..####.", ".##....", "##.....", "##.....", "######.", "##...##", "##...##", "##...##", "##...##", ".#####."},
     {"#######", ".....##", ".....##", "....##.", "....##.", "...##..", "...##..", "..##...", "..##...", "..##..."},
     {".#####.", "##...##", "##...##", "##...##", ".#####.", "##...##", "##...##", "##...##", "##...##", ".#####."},
+};
+
+// The question mark on a covered cell, 7 x 10 like the numbers.
+const std::vector<std::string_view> kQuestionMark = {
+    ".#####.", "##...##", ".....##", ".....##", "....##.", "...##..", "...##..", ".......", "...##..", "...##..",
 };
 
 // The credits font: 46 glyphs of 6 x 6, the sixth column left dark as the
@@ -239,6 +245,16 @@ Image PaintCells() {
   for (int count = 1; count <= 8; ++count)
     DrawArt(sheet, (count + 3) * w + 5, 4, kCellNumbers[count - 1], kNumberColors[count - 1]);
   PaintMine(sheet, 12 * w);
+  return sheet;
+}
+
+// The question-mark looks: the covered and the hover look, each with its "?".
+Image PaintQuestionMarks() {
+  const int w = Size(kMetrics.cellWidth);
+  Image sheet = MakeImage(2 * w, Size(kMetrics.cellHeight), kOpen);
+  PaintCovered(sheet, 0 * w, kCovered, kCoveredLight, kCoveredShadow);
+  PaintCovered(sheet, 1 * w, kHover, kHoverLight, kHoverShadow);
+  for (int look = 0; look < 2; ++look) DrawArt(sheet, look * w + 5, 4, kQuestionMark, kQuestionInk);
   return sheet;
 }
 
@@ -535,6 +551,7 @@ std::vector<SkinFile> BuildDefaultSkin() {
   const Image pictures[kPictureCount] = {PaintCells(), PaintButtons(),  PaintEdges(), PaintOrnaments(),
                                          PaintLogo(),  PaintTitleTile(), PaintDigits()};
   for (int i = 0; i < kPictureCount; ++i) files.push_back({FileName(kPictureNames[i]), EncodeBmp(pictures[i])});
+  files.push_back({kQuestionMarkFile, EncodeBmp(PaintQuestionMarks())});
   files.push_back({"font.bin", EncodeFont(kFont)});
   files.push_back({"model.bin", EncodeModel(BuildMineModel())});
   files.push_back({"music.xm", BuildDefaultTune()});

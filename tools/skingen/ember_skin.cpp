@@ -145,6 +145,19 @@ Image PaintCells() {
   return sheet;
 }
 
+// The question-mark looks: the gem and the gem under the pointer, each with
+// a glowing "?" inside the gem's bevel.
+Image PaintQuestionMarks() {
+  const std::vector<std::string_view> mark = {"..####..", ".##..##.", ".....##.", ".....##.", "....##..",
+                                              "...##...", "...##...", "........", "...##...", "...##..."};
+  const int w = Size(kMetrics.cellWidth);
+  Image sheet = MakeImage(2 * w, Size(kMetrics.cellHeight), kOpen);
+  PaintGem(sheet, 0 * w, kGem);
+  PaintGem(sheet, 1 * w, kGemHover);
+  for (int look = 0; look < 2; ++look) DrawArt(sheet, look * w + 5, 4, mark, kSpark);
+  return sheet;
+}
+
 void PaintButtonGlyph(Image& sheet, int x, int y, int kind, Rgb ink) {
   switch (kind) {
     case 1:
@@ -346,6 +359,7 @@ std::vector<SkinFile> BuildEmberSkin() {
   const Image pictures[kPictureCount] = {PaintCells(),   PaintButtons(),   PaintEdges(), PaintOrnaments(),
                                          PaintLogo(font), PaintTitleTile(), PaintDigits()};
   for (int i = 0; i < kPictureCount; ++i) files.push_back({FileName(kPictureNames[i]), EncodeBmp(pictures[i])});
+  files.push_back({kQuestionMarkFile, EncodeBmp(PaintQuestionMarks())});
   files.push_back({"font.bin", EncodeFont(font)});
   files.push_back({"model.bin", EncodeModel(BuildRingModel())});
   files.push_back({"music.xm", BuildEmberTune()});

@@ -49,6 +49,9 @@ inline constexpr int kPictureCount = 7;
 // logo, title tile, digits. The game appends a name to the folder path as it
 // is, so each one carries its own leading backslash.
 using PictureNames = std::array<std::string, kPictureCount>;
+// The optional picture of the question-mark looks (covered and under the
+// pointer, side by side), found by this fixed name.
+inline constexpr const char* kQuestionMarkFile = "question.bmp";
 
 constexpr uint32_t ColorRef(Rgb color) {
   return static_cast<uint32_t>(color.r) | static_cast<uint32_t>(color.g) << 8 | static_cast<uint32_t>(color.b) << 16;

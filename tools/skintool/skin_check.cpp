@@ -147,6 +147,43 @@ void CheckPicture(const std::filesystem::path& folder, int32_t sheet, CheckedSki
   }
 }
 
+// The optional question-mark picture: none is no problem; one the game
+// cannot use is passed over for the drawn "?".
+void CheckQuestionMarks(const std::filesystem::path& folder, CheckedSkin& out) {
+  const std::filesystem::path path = ResolveSkinName(folder, QuestionMarkPictureName);
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return;
+  const std::string file = path.filename().string();
+  const std::string part = "question-mark picture";
+  const std::string passed = "no error; the picture is not used, a \"?\" is drawn over the covered look";
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, bytes)) {
+    out.problems.push_back({file, part, "cannot be read", 0, passed});
+    return;
+  }
+  Picture picture;
+  if (const Refusal refusal = DecodeBmp(bytes.data(), bytes.size(), picture)) {
+    if (const char* format = OtherPictureFormat(bytes)) {
+      out.problems.push_back({file, part, std::string("is a ") + format + " picture: skintool reads only BMP", 0,
+                              "the game may use it; use BMP to have it checked"});
+    } else if (refusal.what == RefusalKind::NotSupported) {
+      out.problems.push_back({file, part + ", " + Place(refusal),
+                              refusal.text + ": skintool reads only uncompressed 1, 4, 8, 24 and 32-bit BMP", 0,
+                              "the game may use it; use 24-bit BMP to have it checked"});
+    } else {
+      out.problems.push_back({file, part + ", " + Place(refusal), refusal.text, 0, passed});
+    }
+    return;
+  }
+  if (!QuestionMarkPictureFits(out.skin.metrics, picture.width, picture.height)) {
+    const SheetExtent need = QuestionMarkPictureNeeds(out.skin.metrics);
+    out.problems.push_back({file, part + " size",
+                            Size(picture.width, picture.height) + ": two cell looks side by side are exactly " +
+                                Size(need.width, need.height),
+                            0, passed});
+  }
+}
+
 void CheckFont(const std::filesystem::path& folder, CheckedSkin& out) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(ResolveSkinName(folder, "font.bin"), bytes)) {
@@ -223,6 +260,7 @@ CheckedSkin CheckSkinFolder(const std::filesystem::path& folder) {
   CheckDescription(folder, out);
   if (out.fileRead) {
     for (int32_t sheet = 0; sheet < SkinSheetCount; ++sheet) CheckPicture(folder, sheet, out);
+    CheckQuestionMarks(folder, out);
   }
   CheckFont(folder, out);
   CheckModel(folder, out);
