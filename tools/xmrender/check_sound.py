@@ -1,9 +1,10 @@
 """Checks what xmrender writes beyond the plain WAV: rates, depths and
 float headers, FLAC, mono, stereo width, gain, fade, per-channel files,
-and batches with a folder, workers, skips and a broken module.
+batches with a folder, workers, skips and a broken module, and --null
+keeping nothing.
 
 Usage: check_sound.py XMRENDER WORK SECTION SONG [SONG...]
-SECTION is formats, shaping, stems or batch; the songs are whole modules
+SECTION is formats, shaping, stems, batch or null; the songs are whole modules
 (the first is rendered in the single-song checks)."""
 
 import array
@@ -213,6 +214,17 @@ def check_sum(mix, stems, step, what):
         fail(f"{what}: the channels add up to the mix within {worst}, more than a step ({step})")
 
 
+def check_null():
+    # --null keeps nothing: twenty minutes of sound leave the memory as one
+    # block does (kept, they would take over 200 MB).
+    child = subprocess.Popen([XMRENDER, "-q", "--null", "--loops", "1000", "-s", "1200", SONG], cwd=WORK)
+    _, status, usage = os.wait4(child.pid, 0)
+    if status != 0:
+        fail(f"--null -s 1200: exit status {status}")
+    if usage.ru_maxrss > 120 * 1024:
+        fail(f"--null -s 1200 grew to {usage.ru_maxrss // 1024} MB")
+
+
 def check_batch():
     # Good songs and one broken file: the good ones render into the folder
     # on two workers, the summary names the broken one, exit 1.
@@ -245,4 +257,5 @@ def check_batch():
 
 shutil.rmtree(WORK, ignore_errors=True)
 os.makedirs(WORK)
-{"formats": check_formats, "shaping": check_shaping, "stems": check_stems, "batch": check_batch}[SECTION]()
+{"formats": check_formats, "shaping": check_shaping, "stems": check_stems, "batch": check_batch,
+ "null": check_null}[SECTION]()

@@ -31,10 +31,13 @@ struct Outlet {
   size_t Frames() const { return (shorts.size() + ints.size() + floats.size()) / static_cast<size_t>(channels); }
   void Flush() {
     const size_t frames = Frames();
-    if (frames == 0 || writer == nullptr) return;
-    if (!shorts.empty()) fine = writer->WriteShorts(shorts.data(), frames) && fine;
-    if (!ints.empty()) fine = writer->WriteInts(ints.data(), frames) && fine;
-    if (!floats.empty()) fine = writer->WriteFloats(floats.data(), frames) && fine;
+    // Without a file (--null) the values are only let go: kept, they would
+    // pile up to the whole song.
+    if (frames != 0 && writer != nullptr) {
+      if (!shorts.empty()) fine = writer->WriteShorts(shorts.data(), frames) && fine;
+      if (!ints.empty()) fine = writer->WriteInts(ints.data(), frames) && fine;
+      if (!floats.empty()) fine = writer->WriteFloats(floats.data(), frames) && fine;
+    }
     shorts.clear();
     ints.clear();
     floats.clear();
