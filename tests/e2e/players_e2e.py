@@ -97,7 +97,10 @@ def test_pause(f):
         screen = f.settle(game, lambda s: covered_cells(f, s, game) > 0)
         check(f.cell_look(screen, game, 4, 4) not in (1, 2, None), "the field did not come back")
         check(f.cell_look(screen, game, 0, 0) in (1, 2), "the click on the plate uncovered a cell")
-        check(f.clock(screen, game) == clock, f"paused seconds counted: {clock} -> {f.clock(screen, game)}")
+        # The second under way when it paused may end right after resuming;
+        # the 2.5 paused seconds would show as two or more.
+        resumed = f.clock(screen, game)
+        check(seconds(resumed) - seconds(clock) <= 1, f"paused seconds counted: {clock} -> {resumed}")
         # P again pauses, P again resumes, and the clock goes on from there.
         game.key("p")
         f.settle(game, lambda s: covered_cells(f, s, game) == 0)
